@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "platform/cp932.h"
 #include "platform/files.h"
@@ -51,40 +52,56 @@ void TLOG::Write(std::string_view message) {
     ::localtime_r(&t, &now);
   }
   const std::string line = FormatLogLine(message, now);
-  // Non-blocking, and only a regular file is written: a pipe named Log.txt must not stop a run.
-  auto open = [this] {
-    int fd = ::open(LogPath_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-      ::close(fd);
-      fd = -1;
-    }
-    return fd;
-  };
-  int fd = open();
+
   struct stat st {};
-  bool known = fd >= 0 && ::fstat(fd, &st) == 0;
-  // The size check before the line, from the open file itself; only a log that has reached the
-  // limit is let go, rotated and opened anew.
-  if (known && st.st_size >= kRotateSize) {
-    ::close(fd);
+  int fd = OpenForAppending(st);
+  // The size check comes before the line whether or not the log can be written: a log that
+  // cannot be opened is measured by its path.
+  const long long size = fd >= 0 ? static_cast<long long>(st.st_size) : FileSize(LogPath_).value_or(0);
+  if (size >= kRotateSize) {
+    if (fd >= 0) ::close(fd);
     RotateIfLarge(LogPath_, BackupPath_);
-    fd = open();
-    known = fd >= 0 && ::fstat(fd, &st) == 0;
+    fd = OpenForAppending(st);
   }
   if (fd < 0) return;  // the line is dropped; the log reports nothing
+  // A read-only log is not written, also for root.
+  if ((st.st_mode & S_IWUSR) == 0) {
+    ::close(fd);
+    return;
+  }
   std::size_t done = 0;
+  int error = 0;
   while (done < line.size()) {
-    ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    ssize_t n = ::pwrite(fd, line.data() + done, line.size() - done, st.st_size + static_cast<off_t>(done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      break;
+    }
     done += static_cast<std::size_t>(n);
   }
   // A line cut short (disk full) is taken back, so the file holds whole lines only.
-  if (done < line.size() && known) {
+  if (done < line.size() && done > 0) {
     if (::ftruncate(fd, st.st_size) != 0) { /* nothing more can be done */ }
   }
   ::close(fd);
+  // Debian's FUSE FAT driver refuses to add to a file shorter than one sector: the log is then
+  // written anew, whole, with the line at its end.
+  if (done == 0 && error == EPERM) {
+    if (std::optional<std::string> old = ReadWholeFile(LogPath_)) WriteFileAtomically(LogPath_, *old + line);
+  }
+}
+
+int TLOG::OpenForAppending(struct stat& st) const {
+  // Written at the size just read rather than through O_APPEND, which that FAT driver refuses
+  // in every case; only this program writes the log. Non-blocking, and only a regular file is
+  // written: a pipe named Log.txt must not stop a run.
+  int fd = ::open(LogPath_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    ::close(fd);
+    fd = -1;
+  }
+  return fd;
 }
 
 }  // namespace orimo

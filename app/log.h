@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace orimo {
 
 // The run log: one time-stamped CP932 line per call, appended to Log.txt and rotated into
@@ -32,6 +34,9 @@ class TLOG {
   static constexpr long long kRotateSize = 20000;
 
  private:
+  // Log.txt opened for writing, created when missing, with its status; -1 when it cannot be.
+  int OpenForAppending(struct stat& st) const;
+
   std::string LogPath_;
   std::string BackupPath_;
   Clock clock_;

@@ -52,6 +52,9 @@ struct Walk {
   }
 
   void Mark(const std::string& source, const char* mark) {
+    // A mark tells that the file has a copy, and the bulk delete believes it: the copy, and the
+    // folder that holds its name, must be on the medium before the source's name changes.
+    if (!Files().Settle()) return;
     if (Files().RenameNoReplace(source, source + mark)) Tell(OrganiseEvent::Marked, source, source + mark);
   }
 

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/publish.h"
+
 namespace orimo {
 
 // The file changes a run makes, behind one seam so that a dry run can predict them without
@@ -14,6 +16,12 @@ class FileOps {
   virtual bool CopyNew(const std::string& from, const std::string& to);
   virtual bool CopyReplacing(const std::string& from, const std::string& to);
   virtual bool RenameNoReplace(const std::string& from, const std::string& to);
+  // Waits until the copies and folders made so far are on the medium, names included; false
+  // when any could not be made to stay. A source is marked only after this.
+  virtual bool Settle();
+
+ private:
+  WriteBack writeBack_;
 };
 
 // The real operations.

@@ -1,9 +1,10 @@
 #include "files.h"
 
+#include "platform/publish.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
-#include <random>
 
 namespace orimo {
 namespace {
@@ -62,41 +62,21 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// A fresh, exclusively created temporary file in `folder`; its path goes to `tempPath`.
-Fd CreateTemp(const std::string& folder, mode_t mode, std::string& tempPath) {
-  static std::mt19937_64 random{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    tempPath = folder + "/" + kTempPrefix + suffix;
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0) return Fd(fd);
-    if (errno != EEXIST) break;
-  }
-  tempPath.clear();
-  return Fd();
-}
+// What a medium answers for an operation it does not have: FAT keeps no permission bits.
+bool NotSupportedHere(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == EPERM || error == EINVAL; }
 
-// Publishes `temp` as `to` without replacing anything that stands there.
-bool PublishNoReplace(const std::string& temp, const std::string& to) {
-#ifdef SYS_renameat2
-  if (::syscall(SYS_renameat2, AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), 1 /*RENAME_NOREPLACE*/) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-#endif
-  // File systems without the flag: a hard link cannot replace either.
-  if (::link(temp.c_str(), to.c_str()) != 0) return false;
-  ::unlink(temp.c_str());
-  return true;
-}
-
-// Copies all data of `in` to `out`: in the kernel where it can, else through a buffer.
-bool CopyData(int in, int out) {
+// Copies all data of `in` to `out` from their current positions: in the kernel where it can,
+// else through a buffer (across devices, from FUSE media). `copied` counts the bytes.
+bool CopyData(int in, int out, long long& copied) {
+  copied = 0;
   bool kernel = true;
   for (;;) {
     if (kernel) {
       ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
-      if (n > 0) continue;
+      if (n > 0) {
+        copied += n;
+        continue;
+      }
       if (n == 0) return true;
       if (errno == EINTR) continue;
       if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
@@ -108,13 +88,27 @@ bool CopyData(int in, int out) {
     if (n < 0) return false;
     if (n == 0) return true;
     if (!WriteAll(out, buffer, static_cast<std::size_t>(n))) return false;
+    copied += n;
   }
 }
 
 // The data, permission bits and times of the open source `src` into the open `dst`.
 bool CopyContent(int src, const struct stat& st, int dst) {
+  // Sized up front: a medium that cannot hold the file (FAT32 stops short of 4 GiB) or has no
+  // room for it says so before anything is copied.
+  if (st.st_size > 0xFFFFFFFFLL) {
+    struct stat sized {};
+    if (::ftruncate(dst, st.st_size) != 0 || ::fstat(dst, &sized) != 0 || sized.st_size != st.st_size) return false;
+  }
+  long long copied = 0;
+  if (!CopyData(src, dst, copied)) return false;
+  // The medium must hold what was written: a FUSE FAT driver wraps sizes at 4 GiB without a word.
+  struct stat out {};
+  if (::fstat(dst, &out) != 0 || out.st_size != copied) return false;
+  // Permission bits and times where the medium keeps them; FAT has no permission bits.
+  if (::fchmod(dst, st.st_mode & 07777) != 0 && !NotSupportedHere(errno)) return false;
   struct timespec times[2] = {st.st_atim, st.st_mtim};
-  return CopyData(src, dst) && ::fchmod(dst, st.st_mode & 07777) == 0 && ::futimens(dst, times) == 0;
+  return ::futimens(dst, times) == 0 || NotSupportedHere(errno);
 }
 
 // Opens a source for copying; only a regular file is one.
@@ -124,70 +118,20 @@ Fd OpenSource(const std::string& from, struct stat& st) {
   return Fd(src.release());
 }
 
-// Copies the source into a new temporary file in the folder of `to`, with the source's
-// permission bits and times. Returns the temporary path, empty on failure.
-std::string CopyToTemp(const std::string& from, const std::string& to) {
+bool CopyPublished(const std::string& from, const std::string& to, PublishMode mode, WriteBack* writeBack) {
   struct stat st {};
   Fd src = OpenSource(from, st);
-  if (!src.ok()) return {};
-  std::string temp;
-  Fd dst = CreateTemp(FolderOf(to), 0600, temp);
-  if (!dst.ok()) return {};
-  bool ok = CopyContent(src.get(), st, dst.get());
-  ok = ::close(dst.release()) == 0 && ok;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return {};
+  if (!src.ok()) return false;
+  PendingFile file(to, mode, 0600);
+  if (!file.ok() || !CopyContent(src.get(), st, file.fd())) return false;
+  if (file.Publish() != PublishResult::Published) return false;
+  int fd = file.ReleaseFd();
+  if (writeBack) {
+    writeBack->AddFile(fd, FolderOf(to));
+  } else {
+    ::close(fd);
   }
-  return temp;
-}
-
-enum class Anonymous { Published, Failed, Unsupported };
-
-// A nameless file in `folder`, or -1 with errno set.
-int OpenAnonymous(const std::string& folder, mode_t mode) {
-  return ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-}
-
-bool AnonymousUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
-
-// Puts the whole nameless file `fd` over `to`: it gets a temporary name first (a link cannot
-// replace), which the rename then takes away, so only a crash in between those two calls leaves
-// a temporary file behind, and a whole one.
-Anonymous ReplaceWithAnonymous(int fd, const std::string& to) {
-  static std::mt19937_64 random{std::random_device{}()};
-  char self[64];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[17];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(random()));
-    std::string temp = FolderOf(to) + "/" + kTempPrefix + suffix;
-    if (::linkat(AT_FDCWD, self, AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-      if (errno == EEXIST) continue;
-      if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) return Anonymous::Unsupported;  // no /proc
-      return Anonymous::Failed;
-    }
-    if (::rename(temp.c_str(), to.c_str()) == 0) return Anonymous::Published;
-    ::unlink(temp.c_str());
-    return Anonymous::Failed;
-  }
-  return Anonymous::Failed;
-}
-
-// The copy as a nameless file that gets its name only when whole: nothing is left behind by a
-// failure or a crash, and linking cannot replace an entry.
-Anonymous CopyNewAnonymous(const std::string& from, const std::string& to) {
-  int fd = OpenAnonymous(FolderOf(to), 0600);
-  if (fd < 0) return AnonymousUnsupported(errno) ? Anonymous::Unsupported : Anonymous::Failed;
-  Fd dst(fd);
-  struct stat st {};
-  Fd src = OpenSource(from, st);
-  if (!src.ok() || !CopyContent(src.get(), st, dst.get())) return Anonymous::Failed;
-  char self[64];
-  std::snprintf(self, sizeof self, "/proc/self/fd/%d", dst.get());
-  if (::linkat(AT_FDCWD, self, AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return Anonymous::Published;
-  if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) return Anonymous::Unsupported;  // no /proc
-  return Anonymous::Failed;
+  return true;
 }
 
 }  // namespace
@@ -249,52 +193,18 @@ std::optional<LocalTime> ModificationTime(const std::string& path) {
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec & ~1};
 }
 
-bool CopyNew(const std::string& from, const std::string& to) {
-  if (Exists(to)) return false;  // the common clash: answer before copying anything
-  Anonymous anonymous = CopyNewAnonymous(from, to);
-  if (anonymous != Anonymous::Unsupported) return anonymous == Anonymous::Published;
-  std::string temp = CopyToTemp(from, to);
-  if (temp.empty()) return false;
-  if (!PublishNoReplace(temp, to)) {
-    ::unlink(temp.c_str());
+bool CopyNew(const std::string& from, const std::string& to, WriteBack* writeBack) {
+  if (Exists(to)) {
+    // The common clash, answered before anything is copied; a publish of this name that a kill
+    // cut short is completed first, so that it is taken for what it is.
+    FinishInterruptedPublish(to);
     return false;
   }
-  return true;
+  return CopyPublished(from, to, PublishMode::NeverReplace, writeBack);
 }
 
-bool CopyReplacing(const std::string& from, const std::string& to) {
-  // Written nameless first, as a new copy is, so that a kill leaves nothing half-copied.
-  int fd = OpenAnonymous(FolderOf(to), 0600);
-  if (fd < 0 && !AnonymousUnsupported(errno)) return false;
-  if (fd >= 0) {
-    Fd dst(fd);
-    struct stat st {};
-    Fd src = OpenSource(from, st);
-    if (!src.ok() || !CopyContent(src.get(), st, dst.get())) return false;
-    Anonymous done = ReplaceWithAnonymous(dst.get(), to);
-    if (done != Anonymous::Unsupported) return done == Anonymous::Published;
-  }
-  std::string temp = CopyToTemp(from, to);
-  if (temp.empty()) return false;
-  if (::rename(temp.c_str(), to.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (from.empty() || to.empty()) return false;
-#ifdef SYS_renameat2
-  if (::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 1 /*RENAME_NOREPLACE*/) == 0)
-    return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-#endif
-  struct stat st {};
-  if (::lstat(from.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
+bool CopyReplacing(const std::string& from, const std::string& to, WriteBack* writeBack) {
+  return CopyPublished(from, to, PublishMode::ReplaceWhole, writeBack);
 }
 
 bool DeleteFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
@@ -314,26 +224,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& data) {
     if (!S_ISREG(st.st_mode)) return false;
     mode = st.st_mode & 07777;
   }
-  // Nameless while it is written: a kill or a full disk leaves nothing behind.
-  int anonymous = OpenAnonymous(FolderOf(path), mode);
-  if (anonymous < 0 && !AnonymousUnsupported(errno)) return false;
-  if (anonymous >= 0) {
-    Fd fd(anonymous);
-    if (!WriteAll(fd.get(), data.data(), data.size()) || ::fchmod(fd.get(), mode) != 0 || ::fsync(fd.get()) != 0)
-      return false;
-    Anonymous done = ReplaceWithAnonymous(fd.get(), path);
-    if (done != Anonymous::Unsupported) return done == Anonymous::Published;
-  }
-  std::string temp;
-  Fd fd = CreateTemp(FolderOf(path), mode, temp);
-  if (!fd.ok()) return false;
-  bool ok = WriteAll(fd.get(), data.data(), data.size());
-  ok = ok && ::fchmod(fd.get(), mode) == 0;
-  ok = ok && ::fsync(fd.get()) == 0;
-  ok = ok && ::close(fd.release()) == 0;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  PendingFile file(path, PublishMode::ReplaceWhole, mode);
+  if (!file.ok() || !WriteAll(file.fd(), data.data(), data.size())) return false;
+  if (::fchmod(file.fd(), mode) != 0 && !NotSupportedHere(errno)) return false;
+  if (::fsync(file.fd()) != 0) return false;
+  return file.Publish() == PublishResult::Published;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/publish.h"
+
 namespace orimo {
 
 // File operations with the semantics the program relies on. Every path is the bytes the file
@@ -37,16 +39,14 @@ struct LocalTime {
 // opened or is a folder.
 std::optional<LocalTime> ModificationTime(const std::string& path);
 
-// Copies `from` to `to`, failing when anything already stands at `to`. The data goes to a hidden
-// temporary file in the target folder first and is published under `to` only when whole, without
-// ever replacing an entry; the copy keeps the source's modification time and permission bits.
-bool CopyNew(const std::string& from, const std::string& to);
+// Copies `from` to `to`, failing when anything already stands at `to`. Nothing stands under `to`
+// until the copy is whole (publish.h); the copy keeps the source's modification time and
+// permission bits where the medium keeps them. A published copy goes to `writeBack`, which
+// waits for it to reach the medium, or is left to the system's own write-back without one.
+bool CopyNew(const std::string& from, const std::string& to, WriteBack* writeBack = nullptr);
 
 // Copies `from` over `to`: the old `to` stays intact until the new copy is whole.
-bool CopyReplacing(const std::string& from, const std::string& to);
-
-// Renames within a folder; fails, changing nothing, when an entry named `to` exists.
-bool RenameNoReplace(const std::string& from, const std::string& to);
+bool CopyReplacing(const std::string& from, const std::string& to, WriteBack* writeBack = nullptr);
 
 // Deletes a file (or link); a folder is not a file and fails.
 bool DeleteFile(const std::string& path);
@@ -57,8 +57,8 @@ bool MakeFolder(const std::string& path);
 // Size in bytes, nothing when it cannot be read.
 std::optional<long long> FileSize(const std::string& path);
 
-// Writes `data` to a temporary file beside `path` and renames it over `path`, so that `path`
-// holds either the old content or the new, whole. False on any failure, nothing left behind.
+// Writes `data` and puts it over `path` once whole and on the medium, so that `path` holds
+// either the old content or the new, whole. False on any failure, nothing left behind.
 bool WriteFileAtomically(const std::string& path, const std::string& data);
 
 // The whole content of a file, nothing when it cannot be read.

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "organise/organise_run.h"
+#include "platform/files.h"
 #include "tests/support/exif_fixture.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/temp_dir.h"
@@ -509,6 +510,46 @@ TEST_F(OrganiseRun, BusyStateIsLeftWhenARunThrows) {
   EXPECT_THROW(OrganiseCommand(*host), std::runtime_error);
   EXPECT_FALSE(host->busy);
   EXPECT_EQ(host->events.back(), "busy:organise:off");
+}
+
+
+// The real file operations, recorded in the order the run asks for them.
+class RecordingFiles : public FileOps {
+ public:
+  std::vector<std::string> calls;
+  bool CopyNew(const std::string& from, const std::string& to) override {
+    calls.push_back("copy");
+    return FileOps::CopyNew(from, to);
+  }
+  bool CopyReplacing(const std::string& from, const std::string& to) override {
+    calls.push_back("overwrite");
+    return FileOps::CopyReplacing(from, to);
+  }
+  bool RenameNoReplace(const std::string& from, const std::string& to) override {
+    calls.push_back("mark " + to.substr(to.rfind('/') + 1));
+    return FileOps::RenameNoReplace(from, to);
+  }
+  bool Settle() override {
+    calls.push_back("settle");
+    return FileOps::Settle();
+  }
+};
+
+// A mark tells the bulk delete that a copy exists: every mark waits for the copies before it to
+// be on the medium.
+TEST_F(OrganiseRun, EveryMarkWaitsForTheCopiesBeforeIt) {
+  Photo("A.JPG", "2010:03:12 06:19:19");
+  Photo("B.JPG", "2010:03:12 06:19:19");
+  Photo("C.JPG", "2010:03:12 06:19:19");
+  RecordingFiles files;
+  host->files = &files;
+  host->duplicateAnswers = {AnswerToSideFolder, AnswerOverwriteOnce};
+  const Names order = *ListMatching(src + "/*.jpg");
+  ASSERT_EQ(order.size(), 3u);
+  OrganiseCommand(*host);
+  EXPECT_EQ(files.calls, (Names{"copy", "settle", "mark " + order[0] + "@",          // copied
+                                "copy", "copy", "settle", "mark " + order[1] + "x2",  // clash, to Recheck
+                                "copy", "overwrite", "settle", "mark " + order[2] + "x2"}));
 }
 
 }  // namespace

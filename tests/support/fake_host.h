@@ -28,6 +28,8 @@ class FakeHost : public RunHost {
   std::deque<int> duplicateAnswers;
   std::deque<int> nonExifAnswers;
   std::deque<bool> questionAnswers;
+  // The file operations the runs use; the real ones when null.
+  FileOps* files = nullptr;
   // Runs at every ProcessMessages call (count from 1), to act "during" a run.
   std::function<void(int call)> onProcessMessages;
 
@@ -58,6 +60,7 @@ class FakeHost : public RunHost {
   void ShowError(const std::string& text) override { events.push_back("error:" + text); }
   void ShowDuplicatePrompt() override;
   void ShowNonExifPrompt() override;
+  FileOps& Files() override { return files ? *files : RealFileOps(); }
 
   // The messages of Log.txt in order, without their time stamps (CP932 turned back to UTF-8).
   std::vector<std::string> LogMessages() const;
