@@ -10,22 +10,29 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <set>
 
 #include "organise/organise_run.h"
 #include "platform/files.h"
+#include "platform/publish.h"
 #include "platform/ini_profile.h"
 #include "resize/jpeg_codec.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/exif_fixture.h"
+#include "tests/support/mounted_medium.h"
 #include "tests/support/temp_dir.h"
 
 namespace orimo {
 namespace {
 
 using test::ListNames;
+using test::Medium;
+using test::MountedMedium;
 using test::ListTree;
 using test::ReadFile;
 using test::TempDir;
@@ -104,8 +111,32 @@ std::vector<Photo> OrganiseFixture() {
   return photos;
 }
 
+// Where the copies go: a folder of the local disk, or a drive mounted through FUSE, where each
+// copy goes through a hidden temporary name and a reservation of its date name.
+class Destination {
+ public:
+  explicit Destination(std::optional<Medium> medium) {
+    if (medium) {
+      medium_ = std::make_unique<MountedMedium>(*medium);
+    } else {
+      local_ = std::make_unique<TempDir>();
+    }
+  }
+  bool usable() const { return !medium_ || medium_->mounted(); }
+  std::string whyNot() const { return medium_ ? medium_->whyNot() : ""; }
+  bool onMedium() const { return medium_ != nullptr; }
+  std::string path() const { return medium_ ? medium_->path() : local_->path(); }
+  std::string operator/(const std::string& name) const { return path() + "/" + name; }
+
+ private:
+  std::unique_ptr<TempDir> local_;
+  std::unique_ptr<MountedMedium> medium_;
+};
+
 struct OrganiseWork {
-  TempDir base, from, to;
+  explicit OrganiseWork(std::optional<Medium> medium) : to(medium) {}
+  TempDir base, from;
+  Destination to;
   std::vector<std::string> Args(const std::string& onClash) const {
     return {"organise",  "--base",  base.path(), "--from",       from.path(), "--to",  to.path(),
             "--types",   "jpeg",    "--basis",   "exif",         "--mark",    "--dup-mark",
@@ -115,6 +146,11 @@ struct OrganiseWork {
 
 void WriteSources(const OrganiseWork& work, const std::vector<Photo>& photos) {
   for (const Photo& p : photos) WriteFile(work.from / p.name, p.content);
+}
+
+bool IsPrefixOfASource(const std::string& content, const std::vector<Photo>& photos) {
+  return std::any_of(photos.begin(), photos.end(),
+                     [&](const Photo& p) { return p.content.compare(0, content.size(), content) == 0; });
 }
 
 // What must hold after any kill; `complete` adds what a finished run must have done.
@@ -156,19 +192,36 @@ void CheckOrganised(const OrganiseWork& work, const std::vector<Photo>& photos, 
     auto slash = path.find('/');
     ASSERT_NE(slash, std::string::npos) << path;
     std::string name = path.substr(slash + 1);
-    if (overwrite && name.rfind(kTempPrefix, 0) == 0) {
-      // "Overwrite once" links the whole copy under a temporary name and renames it over the
-      // old one: a kill in between leaves that one whole file, never under a date name.
+    if (name.rfind(kTempPrefix, 0) == 0) {
+      // Only a kill leaves a temporary file, hidden and of the program's own name. Where the
+      // medium has nameless files it is whole: "overwrite once" links the whole copy under its
+      // temporary name and renames it over the old one. Elsewhere it is written under that name,
+      // so a kill mid-copy leaves the beginning of a source, never anything else.
+      EXPECT_FALSE(complete) << "left after a whole run: " << path;
       ++litter;
-      EXPECT_TRUE(byContent.count(ReadFile(work.to / path))) << "partial temporary file " << path;
-      std::printf("[kill] organise: one whole temporary file left\n");
+      const std::string content = ReadFile(work.to / path);
+      if (work.to.onMedium()) {
+        EXPECT_TRUE(IsPrefixOfASource(content, photos)) << "foreign temporary file " << path;
+      } else {
+        EXPECT_TRUE(overwrite && byContent.count(content)) << "partial temporary file " << path;
+      }
+      std::printf("[kill] organise: a temporary file left (%zu bytes)\n", content.size());
       continue;
     }
     ASSERT_TRUE(name.size() == 19 && name.substr(15) == ".jpg") << "not a date name: " << path;
     std::string dateName = name.substr(0, 15);
     EXPECT_EQ(path.substr(0, slash), MonthFolderName(dateName)) << path;
     ASSERT_TRUE(byDate.count(dateName)) << path;
-    EXPECT_TRUE(byDate[dateName].count(ReadFile(work.to / path))) << "not a whole copy: " << path;
+    const std::string content = ReadFile(work.to / path);
+    if (content.empty() && !complete && work.to.onMedium()) {
+      // A kill between the reservation of the name and the rename of the whole copy over it:
+      // the whole copy waits beside it, and the next copy to that name completes it.
+      const std::string temp = ReadFile(TemporaryNameFor(work.to / path));
+      EXPECT_TRUE(byDate[dateName].count(temp)) << "a reservation without its whole copy: " << path;
+      std::printf("[kill] organise: a reservation left beside its whole copy\n");
+      continue;
+    }
+    EXPECT_TRUE(byDate[dateName].count(content)) << "not a whole copy: " << path;
   }
   // The side folder holds whole copies of unreadable sources only; nothing else is left anywhere.
   for (const std::string& path : ListTree(work.base.path())) {
@@ -180,19 +233,19 @@ void CheckOrganised(const OrganiseWork& work, const std::vector<Photo>& photos, 
     EXPECT_TRUE(byContent[content]->dateName.empty()) << path;
   }
   EXPECT_LE(litter, 1);
-  if (!overwrite) {
-    EXPECT_EQ(test::TemporaryFiles(work.to.path()), std::vector<std::string>{});
-  }
   EXPECT_EQ(test::TemporaryFiles(work.base.path()), std::vector<std::string>{});
 }
 
-TEST(KilledRun, OrganiseLosesNothingAndTheNextRunFinishes) {
+class KilledOrganise : public ::testing::TestWithParam<std::optional<Medium>> {};
+
+TEST_P(KilledOrganise, LosesNothingAndTheNextRunFinishes) {
   const std::vector<Photo> photos = OrganiseFixture();
   const int kills = test::KillCount(4);
   // A whole run from scratch: the time the kills are spread over, and the reference result.
   Clock::duration full;
   {
-    OrganiseWork work;
+    OrganiseWork work(GetParam());
+    if (!work.to.usable()) GTEST_SKIP() << "cannot mount the drive here: " << work.to.whyNot();
     WriteSources(work, photos);
     Clock::time_point start = Clock::now();
     test::CliRun run = test::RunCli(work.Args("skip"));
@@ -204,7 +257,8 @@ TEST(KilledRun, OrganiseLosesNothingAndTheNextRunFinishes) {
   for (int k = 0; k < kills; ++k) {
     const bool overwrite = k % 2 == 1;
     SCOPED_TRACE("kill " + std::to_string(k) + (overwrite ? " (overwrite)" : " (skip)"));
-    OrganiseWork work;
+    OrganiseWork work(GetParam());
+    ASSERT_TRUE(work.to.usable()) << work.to.whyNot();
     WriteSources(work, photos);
     const auto args = work.Args(overwrite ? "overwrite" : "skip");
     long after = 0;
@@ -223,6 +277,11 @@ TEST(KilledRun, OrganiseLosesNothingAndTheNextRunFinishes) {
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(full).count()));
   EXPECT_GT(midRun, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(KilledRun, KilledOrganise, ::testing::Values(std::nullopt, Medium::ExFat),
+                         [](const ::testing::TestParamInfo<std::optional<Medium>>& info) {
+                           return info.param ? std::string("OntoExFat") : std::string("OntoTheLocalDisk");
+                         });
 
 // ---------------------------------------------------------------------------------------------
 // Resize
