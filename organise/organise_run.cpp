@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/log.h"
 #include "app/run_host.h"
@@ -51,11 +53,27 @@ struct Walk {
     host.OnOrganise(event, source, detail);
   }
 
+  // A mark tells that the file has a copy, and the bulk delete believes it: the copy, and the
+  // folder that holds its name, must be on the medium before the source's name changes. Waiting
+  // for that file by file would cost a disk flush each, so marks are set a batch at a time,
+  // after one wait for all the batch's copies; a kill in between leaves sources unmarked whose
+  // copies exist, which the next run meets as clashes.
+  std::vector<std::pair<std::string, std::string>> pendingMarks{};
+
   void Mark(const std::string& source, const char* mark) {
-    // A mark tells that the file has a copy, and the bulk delete believes it: the copy, and the
-    // folder that holds its name, must be on the medium before the source's name changes.
-    if (!Files().Settle()) return;
-    if (Files().RenameNoReplace(source, source + mark)) Tell(OrganiseEvent::Marked, source, source + mark);
+    pendingMarks.emplace_back(source, source + mark);
+    if (Files().SettleDue()) SetMarks();
+  }
+
+  // Called before every prompt (the user may take a while) and at the end of a walk.
+  void SetMarks() {
+    if (pendingMarks.empty()) return;
+    const bool settled = Files().Settle();
+    for (const auto& [source, marked] : pendingMarks) {
+      // Never replaces: when the marked name is taken, the source keeps its name.
+      if (settled && Files().RenameNoReplace(source, marked)) Tell(OrganiseEvent::Marked, source, marked);
+    }
+    pendingMarks.clear();
   }
 
   void MarkDuplicate(const std::string& source) {
@@ -74,6 +92,7 @@ struct Walk {
     Log("エラー発生　FileClose(FileHnd)");
     fields.SourceFile = source;
     fields.ExifFailStage = read.stage;
+    SetMarks();
     host.ShowNonExifPrompt();
     switch (fields.PromptAnswer) {
       case AnswerAbort:
@@ -113,6 +132,7 @@ struct Walk {
     }
     fields.SourceFile = source;
     fields.TargetFile = target;
+    SetMarks();
     host.ShowDuplicatePrompt();
     bool overwritten = false;
     switch (fields.PromptAnswer) {
@@ -184,7 +204,6 @@ struct Walk {
     Advance(host);
     if (!copied) return CopyFailure(source, target, dateName);
     Tell(OrganiseEvent::Copied, source, target);
-    // Never replaces either: when the marked name is taken, the source keeps its name.
     if (options.markOrganised) Mark(source, kOrganisedMark);
     return Next::Continue;
   }
@@ -209,8 +228,12 @@ void OrganizeFiles(RunHost& host, const std::string& pattern) {
 
   walk.Log("整理対象フォルダ:  " + pattern);
   for (const std::string& name : entries) {
-    if (walk.Entry(name) == Walk::Next::Stop) return;
+    if (walk.Entry(name) == Walk::Next::Stop) {
+      walk.SetMarks();
+      return;
+    }
   }
+  walk.SetMarks();
   walk.Log("整理終了　FindClose(hFind)\n");
   host.SetProgress(0);
 }

@@ -19,6 +19,8 @@ class FileOps {
   // Waits until the copies and folders made so far are on the medium, names included; false
   // when any could not be made to stay. A source is marked only after this.
   virtual bool Settle();
+  // True when enough copies wait that the run should settle them now rather than later.
+  virtual bool SettleDue() const { return writeBack_.Due(); }
 
  private:
   WriteBack writeBack_;

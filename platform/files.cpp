@@ -127,7 +127,7 @@ bool CopyPublished(const std::string& from, const std::string& to, PublishMode m
   if (file.Publish() != PublishResult::Published) return false;
   int fd = file.ReleaseFd();
   if (writeBack) {
-    writeBack->AddFile(fd, FolderOf(to));
+    writeBack->AddFile(fd, FolderOf(to), st.st_size);
   } else {
     ::close(fd);
   }

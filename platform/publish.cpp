@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -336,17 +337,33 @@ WriteBack::~WriteBack() {
   for (int fd : files_) ::close(fd);
 }
 
-void WriteBack::AddFile(int fd, const std::string& folder) {
-  if (fd < 0) return;
-  // Started now, so that by the time Wait asks, most of it is there.
-  ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-  files_.push_back(fd);
-  AddFolder(folder);
+const WriteBack::Folder& WriteBack::FolderFor(const std::string& path) {
+  for (const Folder& folder : folders_)
+    if (folder.path == path) return folder;
+  // FUSE media (exFAT and FAT sticks, NTFS drives, phones, shares) keep written data in their
+  // own daemon, which only a flush of each file reaches; the kernel's file systems are flushed
+  // whole, in one go, which costs one journal commit instead of one per file.
+  struct statfs fs {};
+  const bool perFile = ::statfs(path.c_str(), &fs) != 0 || fs.f_type == 0x65735546 /* FUSE_SUPER_MAGIC */;
+  folders_.push_back({path, perFile});
+  return folders_.back();
 }
 
-void WriteBack::AddFolder(const std::string& folder) {
-  if (std::find(folders_.begin(), folders_.end(), folder) == folders_.end()) folders_.push_back(folder);
+void WriteBack::AddFile(int fd, const std::string& folder, long long bytes) {
+  if (fd < 0) return;
+  ++count_;
+  bytes_ += bytes;
+  if (FolderFor(folder).perFile) {
+    files_.push_back(fd);
+    return;
+  }
+  // A large file is started on its way now, so that the disk works while the next files are
+  // copied; for small ones that costs more than the one flush at the wait.
+  if (bytes >= (1 << 20)) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  ::close(fd);
 }
+
+void WriteBack::AddFolder(const std::string& folder) { FolderFor(folder); }
 
 bool WriteBack::Wait() {
   bool ok = true;
@@ -355,14 +372,24 @@ bool WriteBack::Wait() {
     if (::fdatasync(fd) != 0 && errno != EINVAL) ok = false;
     ::close(fd);
   }
-  files_.clear();
-  for (const std::string& folder : folders_) {
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  std::vector<dev_t> flushed;
+  for (const Folder& folder : folders_) {
+    int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ok = false;
+    struct stat st {};
+    if (folder.perFile) {
+      // The names in the folder.
+      if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) ok = false;
+    } else if (::fstat(fd, &st) == 0 && std::find(flushed.begin(), flushed.end(), st.st_dev) == flushed.end()) {
+      if (::syncfs(fd) != 0) ok = false;
+      flushed.push_back(st.st_dev);
+    }
     ::close(fd);
   }
+  files_.clear();
   folders_.clear();
+  count_ = 0;
+  bytes_ = 0;
   return ok;
 }
 

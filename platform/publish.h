@@ -75,9 +75,9 @@ void FinishInterruptedPublish(const std::string& target);
 // entry named `to` exists (in any letter case the medium takes for the same name).
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
-// Published files and the folders that hold their names, on their way to the medium. Writing
-// starts when a file is added; Wait blocks until all of it is there, so that a source is marked
-// only after its copy would survive a pulled drive or a power cut.
+// Published files and the folders that hold their names, on their way to the medium. Wait
+// blocks until all of it is there, so that a source is marked only after its copy would survive
+// a pulled drive or a power cut.
 class WriteBack {
  public:
   WriteBack() = default;
@@ -85,16 +85,29 @@ class WriteBack {
   WriteBack(const WriteBack&) = delete;
   WriteBack& operator=(const WriteBack&) = delete;
 
-  // Takes the descriptor over; `folder` holds the file's name.
-  void AddFile(int fd, const std::string& folder);
+  // Takes the descriptor of a file of `bytes` over; `folder` holds the file's name.
+  void AddFile(int fd, const std::string& folder, long long bytes);
   // A folder whose entries changed (a folder made in it, a file published in it).
   void AddFolder(const std::string& folder);
   // True when every file and folder added since the last Wait is on the medium.
   bool Wait();
+  // True once enough is on its way that a wait is worth making: waiting file by file would cost
+  // a journal commit and a disk flush each on small files (13 × the time of `cp -p; sync` on
+  // 1000 files of 25 KB, 4 × in batches of 64), waiting rarely would keep gigabytes unsettled
+  // and hold too many files open.
+  bool Due() const { return count_ >= 512 || files_.size() >= 128 || bytes_ >= (256LL << 20); }
 
  private:
-  std::vector<int> files_;
-  std::vector<std::string> folders_;
+  struct Folder {
+    std::string path;
+    bool perFile;  // on a medium whose files are flushed one by one
+  };
+  const Folder& FolderFor(const std::string& path);
+
+  std::vector<int> files_;  // kept open until the wait, on media flushed file by file
+  std::vector<Folder> folders_;
+  std::size_t count_ = 0;
+  long long bytes_ = 0;
 };
 
 // The means of publishing that tests may take away, to run every fallback on any medium.

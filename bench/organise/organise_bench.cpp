@@ -1,9 +1,12 @@
 // Benchmark driver for the organiser, used by bench/organise/run.sh:
-//   organise_bench make DIR COUNT         COUNT photos (~20-50 KB) with EXIF dates and file dates
+//   organise_bench make DIR COUNT [KB]    COUNT photos (~20-50 KB, or padded to KB) with EXIF dates
+//                                          and file dates
 //   organise_bench organise SRC DST BASE exif|file[-nomarks]
 //                                          one whole organise command
 // Timed modes print two figures: wall seconds and CPU seconds (user + system).
 //   organise_bench cp SRC DST             cp --preserve=timestamps of every file, as a child
+//   organise_bench cp-sync SRC DST        the same followed by sync: the copies on the disk, as
+//                                          the organise run has them before it marks a source
 //   organise_bench copy SRC DST           CopyNew of every file alone
 //   organise_bench copy-in-kernel SRC DST the same with O_TMPFILE + copy_file_range + linkat
 //   organise_bench log BASE COUNT         COUNT run-log lines alone
@@ -14,6 +17,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -102,7 +106,7 @@ class QuietHost : public orimo::RunHost {
   int progress_ = 0;
 };
 
-int Make(const std::string& dir, int count) {
+int Make(const std::string& dir, int count, long long padTo) {
   // A few distinct pictures, each file with its own capture date and file date.
   std::vector<std::string> pictures;
   for (unsigned seed = 1; seed <= 8; ++seed) pictures.push_back(orimo::test::NoisyJpeg(288, 216, seed, 85));
@@ -113,6 +117,8 @@ int Make(const std::string& dir, int count) {
     std::snprintf(date, sizeof date, "2015:%02d:%02d %02d:%02d:%02d", 1 + (i / 500) % 12, 1 + (second / 86400) % 28,
                   second / 3600 % 24, second / 60 % 60, second % 60);
     std::string bytes = orimo::test::PhotoWithDate(date, pictures[static_cast<std::size_t>(i) % pictures.size()]);
+    // Camera-size files: bytes after the end of the picture, as a camera's own data would be.
+    while (static_cast<long long>(bytes.size()) < padTo) bytes += static_cast<char>(bytes.size() * 2654435761u >> 24);
     char name[32];
     std::snprintf(name, sizeof name, "/IMG_%04d.JPG", i);
     std::string path = dir + name;
@@ -197,7 +203,7 @@ int CopyAllInKernel(const std::string& src, const std::string& dst) {
 }
 
 // `cp --preserve=timestamps SRC/<every file> DST/`, measured as a child process.
-int CpAll(const std::string& src, const std::string& dst) {
+int CpAll(const std::string& src, const std::string& dst, bool sync) {
   std::vector<std::string> args = {"cp", "--preserve=timestamps"};
   for (const std::string& n : Names(src)) args.push_back(src + "/" + n);
   args.push_back(dst + "/");
@@ -209,6 +215,7 @@ int CpAll(const std::string& src, const std::string& dst) {
   if (::posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) return 1;
   int status = 0;
   ::waitpid(pid, &status, 0);
+  if (sync) ::sync();
   watch.Print();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }
@@ -240,14 +247,16 @@ int Read(const std::string& dir, int rounds) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> a(argv + 1, argv + argc);
-  if (a.size() == 3 && a[0] == "make") return Make(a[1], std::atoi(a[2].c_str()));
+  if ((a.size() == 3 || a.size() == 4) && a[0] == "make")
+    return Make(a[1], std::atoi(a[2].c_str()), a.size() == 4 ? std::atoll(a[3].c_str()) * 1024 : 0);
   if (a.size() == 5 && a[0] == "organise") return Organise(a[1], a[2], a[3], a[4]);
-  if (a.size() == 3 && a[0] == "cp") return CpAll(a[1], a[2]);
+  if (a.size() == 3 && a[0] == "cp") return CpAll(a[1], a[2], false);
+  if (a.size() == 3 && a[0] == "cp-sync") return CpAll(a[1], a[2], true);
   if (a.size() == 3 && a[0] == "copy") return CopyAll(a[1], a[2]);
   if (a.size() == 3 && a[0] == "copy-in-kernel") return CopyAllInKernel(a[1], a[2]);
   if (a.size() == 3 && a[0] == "log") return LogLines(a[1], std::atoi(a[2].c_str()));
   if (a.size() == 3 && a[0] == "read") return Read(a[1], std::atoi(a[2].c_str()));
-  std::fprintf(stderr, "usage: organise_bench make DIR COUNT | organise SRC DST BASE exif|file[-nomarks] | cp SRC DST |"
+  std::fprintf(stderr, "usage: organise_bench make DIR COUNT [KB] | organise SRC DST BASE exif|file[-nomarks] | cp[-sync] SRC DST |"
                        " copy SRC DST | copy-in-kernel SRC DST | log BASE COUNT | read DIR ROUNDS\n");
   return 2;
 }

@@ -278,10 +278,11 @@ TEST_P(KilledOrganise, LosesNothingAndTheNextRunFinishes) {
   EXPECT_GT(midRun, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(KilledRun, KilledOrganise, ::testing::Values(std::nullopt, Medium::ExFat),
-                         [](const ::testing::TestParamInfo<std::optional<Medium>>& info) {
-                           return info.param ? std::string("OntoExFat") : std::string("OntoTheLocalDisk");
-                         });
+std::string Where(const ::testing::TestParamInfo<std::optional<Medium>>& param) {
+  return param.param ? "OntoExFat" : "OntoTheLocalDisk";
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledRun, KilledOrganise, ::testing::Values(std::nullopt, Medium::ExFat), Where);
 
 // ---------------------------------------------------------------------------------------------
 // Resize

@@ -513,12 +513,16 @@ TEST_F(OrganiseRun, BusyStateIsLeftWhenARunThrows) {
 }
 
 
-// The real file operations, recorded in the order the run asks for them.
+// The real file operations, recorded in the order the run asks for them; a batch of marks is
+// due every `batch` copies when set.
 class RecordingFiles : public FileOps {
  public:
   std::vector<std::string> calls;
+  int batch = 0;
+
   bool CopyNew(const std::string& from, const std::string& to) override {
     calls.push_back("copy");
+    ++sinceSettle_;
     return FileOps::CopyNew(from, to);
   }
   bool CopyReplacing(const std::string& from, const std::string& to) override {
@@ -531,12 +535,17 @@ class RecordingFiles : public FileOps {
   }
   bool Settle() override {
     calls.push_back("settle");
+    sinceSettle_ = 0;
     return FileOps::Settle();
   }
+  bool SettleDue() const override { return batch > 0 && sinceSettle_ >= batch; }
+
+ private:
+  int sinceSettle_ = 0;
 };
 
 // A mark tells the bulk delete that a copy exists: every mark waits for the copies before it to
-// be on the medium.
+// be on the medium. Marks are set a batch at a time, and before every prompt.
 TEST_F(OrganiseRun, EveryMarkWaitsForTheCopiesBeforeIt) {
   Photo("A.JPG", "2010:03:12 06:19:19");
   Photo("B.JPG", "2010:03:12 06:19:19");
@@ -547,9 +556,32 @@ TEST_F(OrganiseRun, EveryMarkWaitsForTheCopiesBeforeIt) {
   const Names order = *ListMatching(src + "/*.jpg");
   ASSERT_EQ(order.size(), 3u);
   OrganiseCommand(*host);
-  EXPECT_EQ(files.calls, (Names{"copy", "settle", "mark " + order[0] + "@",          // copied
-                                "copy", "copy", "settle", "mark " + order[1] + "x2",  // clash, to Recheck
-                                "copy", "overwrite", "settle", "mark " + order[2] + "x2"}));
+  EXPECT_EQ(files.calls, (Names{"copy", "copy", "settle", "mark " + order[0] + "@",      // before the prompt
+                                "copy", "copy", "settle", "mark " + order[1] + "x2",   // to Recheck
+                                "overwrite", "settle", "mark " + order[2] + "x2"}));   // at the end
+}
+
+TEST_F(OrganiseRun, MarksFollowTheirCopiesInBatches) {
+  for (int i = 0; i < 70; ++i) {
+    char name[32], date[32];
+    std::snprintf(name, sizeof name, "IMG_%04d.JPG", i);
+    std::snprintf(date, sizeof date, "2010:03:12 06:%02d:%02d", i / 60, i % 60);
+    Photo(name, date);
+  }
+  RecordingFiles files;
+  files.batch = 64;
+  host->files = &files;
+  OrganiseCommand(*host);
+  Names shape;  // runs of the same call, counted
+  for (const std::string& call : files.calls) {
+    std::string kind = call.substr(0, call.find(' '));
+    if (shape.empty() || shape.back().rfind(kind + " ", 0) != 0) shape.push_back(kind + " 0");
+    std::string& last = shape.back();
+    last = kind + " " + std::to_string(std::stoi(last.substr(kind.size() + 1)) + 1);
+  }
+  EXPECT_EQ(shape, (Names{"copy 64", "settle 1", "mark 64", "copy 6", "settle 1", "mark 6"}));
+  EXPECT_EQ(ListNames(src).size(), 70u);
+  for (const std::string& name : ListNames(src)) EXPECT_EQ(name.back(), '@') << name;
 }
 
 }  // namespace
