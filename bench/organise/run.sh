@@ -4,7 +4,10 @@
 #      against `cp --preserve=timestamps` of the same files into a fresh folder, in the same run;
 #      then the pieces of the difference: the platform copy alone, a copy done in the kernel, the
 #      run without marks, the run-log lines alone;
-#  (b) the capture-date reader alone, in files per second, against exiv2 reading the same tag.
+#      and against `cp --preserve=timestamps` followed by `sync`, the fair reference now that the
+#      run has every copy on the disk before it marks its source;
+#  (b) the same whole runs on camera-size files (CAMERA_COUNT files of 4.7 MB);
+#  (c) the capture-date reader alone, in files per second, against exiv2 reading the same tag.
 # Each timed piece gives wall and CPU (user + system) seconds; medians of ROUNDS rounds. The CPU
 # figure is the steadier one when other work shares the machine.
 set -euo pipefail
@@ -36,9 +39,10 @@ measure() {  # NAME COMMAND...: one round, appended to the NAME figures
 median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
-pieces=(cp exif file copy copy-in-kernel exif-nomarks file-nomarks log)
+pieces=(cp cp-sync exif file copy copy-in-kernel exif-nomarks file-nomarks log)
 run_round() {
   measure cp "$bench" cp "$work/src" "$work/out"
+  measure cp-sync "$bench" cp-sync "$work/src" "$work/out"
   measure exif "$bench" organise "$work/src" "$work/out" "$work/base" exif
   measure file "$bench" organise "$work/src" "$work/out" "$work/base" file
   measure copy "$bench" copy "$work/src" "$work/out"
@@ -56,11 +60,17 @@ for p in "${pieces[@]}"; do
   W[$p]=$(echo "${wall[$p]}" | median)
   C[$p]=$(echo "${cpu[$p]}" | median)
 done
-row() { printf '    %-38s wall %7.4f s  cpu %7.4f s' "$1" "${W[$2]}" "${C[$2]}"; [ -n "${3:-}" ] && printf '   ratio to cp: wall %s  cpu %s' "$(ratio "${W[$2]}" "${W[cp]}")" "$(ratio "${C[$2]}" "${C[cp]}")"; echo; }
+row() {
+  printf '    %-38s wall %7.4f s  cpu %7.4f s' "$1" "${W[$2]}" "${C[$2]}"
+  [ -n "${3:-}" ] && printf '   ratio to cp: wall %s  cpu %s   wall to cp;sync %s' "$(ratio "${W[$2]}" "${W[cp]}")" \
+    "$(ratio "${C[$2]}" "${C[cp]}")" "$(ratio "${W[$2]}" "${W[cp-sync]}")"
+  echo
+}
 
 echo "files: $count, median of $rounds rounds, load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "(a) whole runs (goal: ratio <= 1.15)"
+echo "(a) whole runs"
 row "cp --preserve=timestamps" cp
+row "cp --preserve=timestamps; sync" cp-sync
 row "organise, capture date, log, marks" exif ratio
 row "organise, file date, marks" file ratio
 echo "    pieces"
@@ -70,12 +80,38 @@ row "organise, capture date, no marks" exif-nomarks ratio
 row "organise, file date, no marks" file-nomarks ratio
 row "$((2 * count)) run-log lines alone" log ratio
 
-# (b) the reader alone: all files, several times over, in one process.
+# (b) camera-size files: the copies dominate, and the flush before the marks overlaps them.
+camera=${CAMERA_COUNT:-40}
+rm -rf "$work/src" && mkdir "$work/src"
+"$bench" make "$work/src" "$camera" 4700
+cat "$work"/src/* >/dev/null
+camera_round() {
+  measure cp "$bench" cp "$work/src" "$work/out"
+  measure cp-sync "$bench" cp-sync "$work/src" "$work/out"
+  measure exif "$bench" organise "$work/src" "$work/out" "$work/base" exif
+  measure file "$bench" organise "$work/src" "$work/out" "$work/base" file
+}
+camera_round
+for p in cp cp-sync exif file; do wall[$p]=""; cpu[$p]=""; done
+for _ in $(seq "$rounds"); do camera_round; done
+for p in cp cp-sync exif file; do
+  W[$p]=$(echo "${wall[$p]}" | median)
+  C[$p]=$(echo "${cpu[$p]}" | median)
+done
+echo "(b) $camera camera-size files"
+row "cp --preserve=timestamps" cp
+row "cp --preserve=timestamps; sync" cp-sync
+row "organise, capture date, log, marks" exif ratio
+row "organise, file date, marks" file ratio
+rm -rf "$work/src" && mkdir "$work/src"
+"$bench" make "$work/src" "$count" >/dev/null
+
+# (c) the reader alone: all files, several times over, in one process.
 for _ in 1 2; do "$bench" read "$work/src" 3 >/dev/null; done
 rates=""
 for _ in $(seq "$rounds"); do rates+="$("$bench" read "$work/src" 10) "; done
 reader=$(echo "$rates" | median)
-echo "(b) ReadCaptureDate: $reader files/s (goal >= 40000)"
+echo "(c) ReadCaptureDate: $reader files/s (goal >= 40000)"
 if command -v exiv2 >/dev/null; then
   exiv2 -g Exif.Photo.DateTimeOriginal -Pv "$work"/src/* >/dev/null
   rates=""
