@@ -38,7 +38,8 @@ void TLOG::RotateIfLarge(const std::string& logPath, const std::string& backupPa
   if (FileSize(logPath).value_or(0) < kRotateSize) return;
   // Each step's failure is ignored: whatever happens, this call's line starts a new log.
   DeleteFile(backupPath);
-  ::rename(logPath.c_str(), backupPath.c_str());
+  // A rename never replaces: a backup that could not be deleted (read-only) stays as it was.
+  RenameNoReplace(logPath, backupPath);
   DeleteFile(logPath);
 }
 

@@ -207,7 +207,15 @@ bool CopyReplacing(const std::string& from, const std::string& to, WriteBack* wr
   return CopyPublished(from, to, PublishMode::ReplaceWhole, writeBack);
 }
 
-bool DeleteFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
+bool IsReadOnly(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool DeleteFile(const std::string& path) {
+  if (path.empty() || IsReadOnly(path)) return false;
+  return ::unlink(path.c_str()) == 0;
+}
 
 bool MakeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0; }
 
@@ -229,6 +237,29 @@ bool WriteFileAtomically(const std::string& path, const std::string& data) {
   if (::fchmod(file.fd(), mode) != 0 && !NotSupportedHere(errno)) return false;
   if (::fsync(file.fd()) != 0) return false;
   return file.Publish() == PublishResult::Published;
+}
+
+bool RewriteFile(const std::string& path, const std::string& data) {
+  // The file a chain of links ends at; a link whose file is missing names the file to create.
+  std::string real = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(real.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    char target[PATH_MAX];
+    ssize_t n = ::readlink(real.c_str(), target, sizeof target - 1);
+    if (n < 0) return false;
+    std::string next(target, static_cast<std::size_t>(n));
+    real = next.front() == '/' ? next : FolderOf(real) + "/" + next;
+  }
+  struct stat st {};
+  const bool exists = ::stat(real.c_str(), &st) == 0;
+  if (exists && (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)) return false;
+  if (::access(FolderOf(real).c_str(), W_OK | X_OK) == 0) return WriteFileAtomically(real, data);
+  // The folder takes no new file (a read-only place for everything but this file): in place.
+  if (!exists || ::access(real.c_str(), W_OK) != 0) return false;
+  Fd fd(::open(real.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+  return fd.ok() && WriteAll(fd.get(), data.data(), data.size()) &&
+         ::ftruncate(fd.get(), static_cast<off_t>(data.size())) == 0 && ::fsync(fd.get()) == 0;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

@@ -48,7 +48,11 @@ bool CopyNew(const std::string& from, const std::string& to, WriteBack* writeBac
 // Copies `from` over `to`: the old `to` stays intact until the new copy is whole.
 bool CopyReplacing(const std::string& from, const std::string& to, WriteBack* writeBack = nullptr);
 
-// Deletes a file (or link); a folder is not a file and fails.
+// A file whose mode has no write permission for its owner is read-only, also for root: it is
+// not deleted, replaced or written.
+bool IsReadOnly(const std::string& path);
+
+// Deletes a file (or link); a folder is not a file and fails, a read-only file too.
 bool DeleteFile(const std::string& path);
 
 // Creates one folder level.
@@ -60,6 +64,12 @@ std::optional<long long> FileSize(const std::string& path);
 // Writes `data` and puts it over `path` once whole and on the medium, so that `path` holds
 // either the old content or the new, whole. False on any failure, nothing left behind.
 bool WriteFileAtomically(const std::string& path, const std::string& data);
+
+// Rewrites the file at `path` as the settings file is rewritten. A symbolic link stays and the
+// file it names is written. The new content is put over the old one whole, from a temporary file
+// beside the real file, where that folder takes a new file; where it does not but the file is
+// writable, the file is written in place. A read-only file is not written. False on failure.
+bool RewriteFile(const std::string& path, const std::string& data);
 
 // The whole content of a file, nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);

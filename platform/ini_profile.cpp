@@ -1,5 +1,7 @@
 #include "ini_profile.h"
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -152,7 +154,8 @@ void IniProfile::WriteString(const std::string& path, const std::string& section
       cpKey->find('=') != std::string::npos)
     CannotWrite(path);
   std::string text;
-  if (Exists(path)) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {  // through a link; a link whose file is missing is no file yet
     auto existing = ReadWholeFile(path);
     if (!existing) CannotWrite(path);
     text = std::move(*existing);
@@ -173,7 +176,7 @@ void IniProfile::WriteString(const std::string& path, const std::string& section
     if (!text.empty() && text.back() != '\n') text += "\r\n";
     text += "[" + *cpSection + "]\r\n" + entry + "\r\n";
   }
-  if (!WriteFileAtomically(path, text)) CannotWrite(path);
+  if (!RewriteFile(path, text)) CannotWrite(path);
 }
 
 }  // namespace orimo

@@ -243,6 +243,9 @@ PublishResult PendingFile::PublishNamedKeepingNoTimes() {
   const char* target = target_.c_str();
   if (mode_ == PublishMode::ReplaceWhole) {
     publishedWith_ = "rename over";
+    // A read-only file is not replaced, also for root.
+    struct stat st {};
+    if (::lstat(target, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return PublishResult::Failed;
     return ::rename(temp, target) == 0 ? PublishResult::Published : PublishResult::Failed;
   }
 

@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 
-#include "platform/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace orimo::test {
@@ -58,16 +57,6 @@ int KillCount(int fallback) {
   const char* text = std::getenv("ORIMO_HARDENING_KILLS");
   int n = text ? std::atoi(text) : 0;
   return n > 0 ? n : fallback;
-}
-
-std::vector<std::string> TemporaryFiles(const std::string& folder) {
-  std::vector<std::string> found;
-  for (const std::string& path : ListTree(folder)) {
-    auto slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (name.rfind(kTempPrefix, 0) == 0) found.push_back(path);
-  }
-  return found;
 }
 
 }  // namespace orimo::test

@@ -23,8 +23,4 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& cwd = "."
 // How many kills each kind of interrupted run takes: ORIMO_HARDENING_KILLS, else `fallback`.
 int KillCount(int fallback);
 
-// Regular files below `folder` (relative paths) whose names start with the program's temporary
-// prefix.
-std::vector<std::string> TemporaryFiles(const std::string& folder);
-
 }  // namespace orimo::test

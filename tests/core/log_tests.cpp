@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/log.h"
 #include "platform/cp932.h"
 #include "tests/support/temp_dir.h"
@@ -81,14 +83,63 @@ TEST_F(TLOGFiles, RotatesFromExactly20000Bytes) {
   EXPECT_EQ(ReadFile(logPath), kLine);
 }
 
-TEST_F(TLOGFiles, BackupThatCannotBeReplacedStillStartsANewLog) {
-  // A backup that cannot be deleted: here a folder that holds a file.
-  test::MakeDirs(bakPath);
-  WriteFile(bakPath + "/keep", "x");
-  WriteFile(logPath, std::string(20000, 'c'));
+TEST_F(TLOGFiles, BackupThatCannotBeDeletedStaysAndANewLogStarts) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string& bak)> make;
+    std::function<std::string(const std::string& bak)> read;
+  } kCases[] = {
+      {"a read-only backup",
+       [](const std::string& bak) {
+         WriteFile(bak, "read-only backup");
+         ::chmod(bak.c_str(), 0444);
+       },
+       [](const std::string& bak) { return ReadFile(bak); }},
+      {"a folder in the backup's place",
+       [](const std::string& bak) {
+         test::MakeDirs(bak);
+         WriteFile(bak + "/keep", "x");
+       },
+       [](const std::string& bak) { return ReadFile(bak + "/keep"); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir here;
+    TLOG at(here / "Log.txt", here / "Log.bak");
+    at.SetClock([] { return Moment(2024, 3, 15, 9, 5, 7); });
+    c.make(here / "Log.bak");
+    const std::string before = c.read(here / "Log.bak");
+    WriteFile(here / "Log.txt", std::string(20000, 'c'));
+    at.Write("new");
+    EXPECT_EQ(ReadFile(here / "Log.txt"), kLine);  // the old log is gone, the line starts a new one
+    EXPECT_EQ(c.read(here / "Log.bak"), before);
+  }
+}
+
+TEST_F(TLOGFiles, ReadOnlyLogIsNotWrittenButStillRotated) {
+  WriteFile(logPath, "short, read-only");
+  ::chmod(logPath.c_str(), 0444);
   log.Write("new");
+  EXPECT_EQ(ReadFile(logPath), "short, read-only");
+  // Once it has grown to the limit it is rotated, and the line starts a new log.
+  ::chmod(logPath.c_str(), 0644);
+  WriteFile(logPath, std::string(20000, 'r'));
+  ::chmod(logPath.c_str(), 0444);
+  log.Write("new");
+  EXPECT_EQ(ReadFile(bakPath), std::string(20000, 'r'));
   EXPECT_EQ(ReadFile(logPath), kLine);
-  EXPECT_EQ(ReadFile(bakPath + "/keep"), "x");
+}
+
+// A log this user cannot open for writing is still measured and rotated before the line.
+TEST_F(TLOGFiles, ALogThatCannotBeOpenedIsStillRotated) {
+  WriteFile(logPath, std::string(20000, 'o'));  // root's, not writable by anyone else
+  ::chmod(dir.path().c_str(), 0777);
+  int status = test::AsNobody([&] {
+    log.Write("new");
+    return ReadFile(logPath) == kLine && ReadFile(bakPath) == std::string(20000, 'o') ? 0 : 1;
+  });
+  if (status < 0) GTEST_SKIP() << "needs root to act as another user";
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(TLOGFiles, UnwritableLogIsSilent) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,6 +201,16 @@ TEST(DeleteMarkedCommand, FailedDeletionAskedPerEntry) {
     EXPECT_EQ(f.host.progressHistory, progress);
     EXPECT_EQ(f.host.progress, 0);
   }
+}
+
+// A read-only file cannot be deleted, also for root: the user is asked, and the file stays.
+TEST(DeleteMarkedCommand, ReadOnlyFilesAreFailedDeletions) {
+  Folders f(kJpegBmp);
+  f.Put({"IMG_0001.jpg@"});
+  ::chmod((f.src + "/IMG_0001.jpg@").c_str(), 0444);
+  DeleteMarkedCommand(f.host, Mark::Organised);
+  EXPECT_EQ(ListNames(f.src), (Names{"IMG_0001.jpg@"}));
+  EXPECT_EQ(f.host.events, (Names{kAskDeleteOrganised, kDeleteFailed + f.src + "/IMG_0001.jpg@", kDeleted}));
 }
 
 TEST(RestoreMarkedCommand, TakenNameKeepsBothAndAsks) {

@@ -69,14 +69,6 @@ long long MTime(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_mtim.tv_sec) : -1;
 }
 
-// Every file below `folder` whose name is one of the program's temporary files.
-Names Leftovers(const std::string& folder) {
-  Names found;
-  for (const std::string& path : ListTree(folder))
-    if (path.find(kTempPrefix) != std::string::npos) found.push_back(path);
-  return found;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The platform operations, one medium at a time.
 
@@ -134,7 +126,7 @@ TEST_P(OnMedium, PublishingKeepsItsGuarantees) {
   ASSERT_TRUE(WriteFileAtomically(medium / "Orimo.ini", "[DIR]\r\nRead=/photos\r\n"));
   EXPECT_EQ(ReadFile(medium / "Orimo.ini"), "[DIR]\r\nRead=/photos\r\n");
 
-  EXPECT_EQ(Leftovers(medium.path()), Names{});
+  EXPECT_EQ(test::TemporaryFiles(medium.path()), Names{});
 }
 
 TEST_P(OnMedium, AKilledCopyIsFinishedByTheNextRun) {
@@ -152,7 +144,7 @@ TEST_P(OnMedium, AKilledCopyIsFinishedByTheNextRun) {
   // A kill in the middle of a copy.
   WriteFile(TemporaryNameFor(medium / "20100401_120000.jpg"), "half a pic");
   EXPECT_TRUE(CopyNew(local / "IMG_0002.JPG", medium / "20100401_120000.jpg"));
-  EXPECT_EQ(Leftovers(medium.path()), Names{});
+  EXPECT_EQ(test::TemporaryFiles(medium.path()), Names{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, OnMedium, ::testing::ValuesIn(kMedia), MediumTestName);
@@ -252,8 +244,8 @@ TEST_P(CardOntoDrive, OrganiseMarkDeleteAndRestore) {
   EXPECT_EQ(ReadFile(base + "/Recheck/20100312_061919.jpg"), content[marchAgain]);
   EXPECT_EQ(ReadFile(base + "/ExifNG/1_IMG_0003.JPG"), content["IMG_0003.JPG"]);
   EXPECT_EQ(host->LogMessages().size(), 18u);  // folder, 6 × two, 3 answers, end and its empty line
-  EXPECT_EQ(Leftovers(dst), Names{});
-  EXPECT_EQ(Leftovers(base), Names{});
+  EXPECT_EQ(test::TemporaryFiles(dst), Names{});
+  EXPECT_EQ(test::TemporaryFiles(base), Names{});
 
   // The next run finds everything marked but the picture without a date.
   host->nonExifAnswers = {AnswerSkip};
@@ -299,7 +291,7 @@ TEST_P(CardOntoDrive, FileDatesKeepTheirSecondsAndTheBaseFolderWorks) {
   ASSERT_EQ(log.size(), 2 * 21 + std::string("next line" "and one more").size()) << log;
   EXPECT_EQ(log.substr(19, 11), "next line\r\n");
   EXPECT_EQ(log.substr(log.size() - 14), "and one more\r\n");
-  EXPECT_EQ(Leftovers(base), Names{});
+  EXPECT_EQ(test::TemporaryFiles(base), Names{});
 }
 
 TEST_P(CardOntoDrive, ResizeFromTheCardOntoTheDrive) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -512,6 +513,20 @@ TEST_F(OrganiseRun, BusyStateIsLeftWhenARunThrows) {
   EXPECT_EQ(host->events.back(), "busy:organise:off");
 }
 
+
+// A read-only copy in the destination is not replaced by "overwrite once"; the failure is not
+// reported, and the source is marked as after any overwrite.
+TEST_F(OrganiseRun, OverwriteOnceLeavesAReadOnlyTargetAlone) {
+  MakeDirs(dst + "/2010年03月");
+  WriteFile(dst + "/2010年03月/20100312_061919.jpg", "read-only copy");
+  ::chmod((dst + "/2010年03月/20100312_061919.jpg").c_str(), 0444);
+  Photo("IMG_0001.JPG", "2010:03:12 06:19:19");
+  host->duplicateAnswers = {AnswerOverwriteOnce};
+  OrganiseCommand(*host);
+  EXPECT_EQ(ReadFile(dst + "/2010年03月/20100312_061919.jpg"), "read-only copy");
+  EXPECT_EQ(ListTree(dst), Names{"2010年03月/20100312_061919.jpg"});
+  EXPECT_EQ(ListNames(src), Names{"IMG_0001.JPGx2"});
+}
 
 // The real file operations, recorded in the order the run asks for them; a batch of marks is
 // due every `batch` copies when set.

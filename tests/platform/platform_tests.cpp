@@ -158,6 +158,77 @@ TEST(Files, DeleteRefusesFolders) {
   EXPECT_FALSE(DeleteFile(dir / "y.jpg@"));
 }
 
+// A file with no write permission for its owner is read-only, also for root.
+TEST(Files, ReadOnlyFilesAreNeitherDeletedNorReplaced) {
+  TempDir dir;
+  WriteFile(dir / "src", "new");
+  WriteFile(dir / "IMG_0001.jpg@", "kept");
+  ::chmod((dir / "IMG_0001.jpg@").c_str(), 0444);
+  EXPECT_TRUE(IsReadOnly(dir / "IMG_0001.jpg@"));
+  EXPECT_FALSE(DeleteFile(dir / "IMG_0001.jpg@"));
+  EXPECT_FALSE(CopyReplacing(dir / "src", dir / "IMG_0001.jpg@"));
+  EXPECT_FALSE(WriteFileAtomically(dir / "IMG_0001.jpg@", "new"));
+  EXPECT_FALSE(RewriteFile(dir / "IMG_0001.jpg@", "new"));
+  EXPECT_EQ(ReadFile(dir / "IMG_0001.jpg@"), "kept");
+  // Its name can change, as a read-only file's can.
+  EXPECT_TRUE(RenameNoReplace(dir / "IMG_0001.jpg@", dir / "IMG_0001.jpg"));
+  EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"IMG_0001.jpg", "src"}));
+}
+
+// The settings file the user may keep elsewhere through a link: the link stays, the file it
+// names is rewritten.
+TEST(Files, RewriteFollowsLinksAndKeepsThem) {
+  const struct {
+    const char* what;
+    const char* link;  // what Orimo.ini links to; nullptr: a plain file
+    bool fileThere;    // the linked file exists
+  } kCases[] = {
+      {"a plain file", nullptr, true},
+      {"a link to a file in another folder", "elsewhere/settings.ini", true},
+      {"a link through a link", "chain.ini", true},
+      {"a link whose file is not there yet", "elsewhere/settings.ini", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    test::MakeDirs(dir / "elsewhere");
+    std::string real = dir / "Orimo.ini";
+    if (c.link) {
+      real = dir / "elsewhere/settings.ini";
+      ASSERT_EQ(::symlink(c.link, (dir / "Orimo.ini").c_str()), 0);
+      if (std::string(c.link) == "chain.ini") ASSERT_EQ(::symlink("elsewhere/settings.ini", (dir / "chain.ini").c_str()), 0);
+    }
+    if (c.fileThere) WriteFile(real, "[DIR]\r\nRead=/old\r\n");
+    ASSERT_TRUE(RewriteFile(dir / "Orimo.ini", "[DIR]\r\nRead=/new\r\n"));
+    EXPECT_EQ(ReadFile(real), "[DIR]\r\nRead=/new\r\n");
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "Orimo.ini").c_str(), &st), 0);
+    EXPECT_EQ(S_ISLNK(st.st_mode), c.link != nullptr);
+    EXPECT_EQ(test::TemporaryFiles(dir.path()), std::vector<std::string>{});
+  }
+}
+
+// Where the settings file's folder takes no new file but the file itself is writable, it is
+// written in place; where neither is writable, not at all.
+TEST(Files, RewriteInPlaceWhereOnlyTheFileIsWritable) {
+  TempDir dir;
+  test::MakeDirs(dir / "locked");
+  WriteFile(dir / "locked/Orimo.ini", "[OPT]\r\nModSize=1\r\n");
+  WriteFile(dir / "locked/other.ini", "root's");
+  ASSERT_EQ(::chown((dir / "locked/Orimo.ini").c_str(), 65534, 65534), 0);
+  ::chmod((dir / "locked").c_str(), 0755);
+  ::chmod(dir.path().c_str(), 0755);
+  int status = test::AsNobody([&] {
+    bool inPlace = RewriteFile(dir / "locked/Orimo.ini", "[OPT]\r\nModSize=3\r\n");
+    bool refused = !RewriteFile(dir / "locked/other.ini", "nobody's");
+    return inPlace && refused ? 0 : 1;
+  });
+  if (status < 0) GTEST_SKIP() << "needs root to act as another user";
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadFile(dir / "locked/Orimo.ini"), "[OPT]\r\nModSize=3\r\n");
+  EXPECT_EQ(ReadFile(dir / "locked/other.ini"), "root's");
+}
+
 TEST(IniProfile, ReadsWithoutCaseFirstMatchWins) {
   TempDir dir;
   std::string ini = dir / "Orimo.ini";
@@ -193,6 +264,10 @@ TEST(IniProfile, WriteFailuresRaiseAndKeepTheFile) {
   } catch (const PlatformError& e) {
     EXPECT_EQ(std::string(e.what()), ini + " に書き込めません");
   }
+  EXPECT_EQ(ReadFile(ini), "[DIR]\r\nRead=/old\r\n");
+  // A read-only settings file is not written, also when its folder is writable.
+  ::chmod(ini.c_str(), 0444);
+  EXPECT_THROW(IniProfile::WriteString(ini, "OPT", "ModSize", "1"), PlatformError);
   EXPECT_EQ(ReadFile(ini), "[DIR]\r\nRead=/old\r\n");
   std::string inFile = dir / "Orimo.ini/Orimo.ini";  // a path under a file cannot be written
   EXPECT_THROW(IniProfile::WriteString(inFile, "OPT", "ModSize", "1"), PlatformError);

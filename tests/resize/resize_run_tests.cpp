@@ -291,6 +291,12 @@ TEST(ResizeCommand, AFileThatFailsEndsTheRunThere) {
          test::MakeDirs(f.Dst(name));
          return "ファイル " + f.Dst(name) + " を作成できません";
        }},
+      {"a read-only output, which is not replaced",
+       [](Folders& f, const std::string& name) {
+         WriteFile(f.Dst(name), "kept");
+         ::chmod(f.Dst(name).c_str(), 0444);
+         return "ファイル " + f.Dst(name) + " を作成できません";
+       }},
   };
   for (const Case& row : kCases) {
     SCOPED_TRACE(row.what);

@@ -1,7 +1,10 @@
 #include "tests/support/temp_dir.h"
 
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,6 +84,29 @@ void SetModificationTime(const std::string& path, int year, int month, int day, 
   times[0].tv_sec = times[1].tv_sec = std::mktime(&tm);
   times[0].tv_nsec = times[1].tv_nsec = 0;
   if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) throw std::runtime_error("utimensat failed");
+}
+
+std::vector<std::string> TemporaryFiles(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& path : ListTree(folder)) {
+    auto slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.rfind(kTempPrefix, 0) == 0) found.push_back(path);
+  }
+  return found;
+}
+
+int AsNobody(const std::function<int()>& body) {
+  if (::geteuid() != 0) return -1;
+  pid_t child = ::fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace orimo::test

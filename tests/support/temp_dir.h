@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,12 @@ std::vector<std::string> ListNames(const std::string& folder);
 std::vector<std::string> ListTree(const std::string& folder);
 // Sets a file's modification time (local time).
 void SetModificationTime(const std::string& path, int year, int month, int day, int hour, int minute, int second);
+
+// Files below `folder` (relative paths) whose names start with the program's temporary prefix.
+std::vector<std::string> TemporaryFiles(const std::string& folder);
+
+// Runs `body` in a child process that has become the unprivileged user "nobody", for what root
+// is never refused; its exit status, -1 when this process is not root.
+int AsNobody(const std::function<int()>& body);
 
 }  // namespace orimo::test
