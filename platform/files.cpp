@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -260,6 +261,39 @@ bool RewriteFile(const std::string& path, const std::string& data) {
   Fd fd(::open(real.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
   return fd.ok() && WriteAll(fd.get(), data.data(), data.size()) &&
          ::ftruncate(fd.get(), static_cast<off_t>(data.size())) == 0 && ::fsync(fd.get()) == 0;
+}
+
+ContentComparison CompareContent(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  Fd fa = OpenSource(a, sa);
+  Fd fb = OpenSource(b, sb);
+  if (!fa.ok() || !fb.ok()) return ContentComparison::Unreadable;
+  if (sa.st_size != sb.st_size) return ContentComparison::Different;
+  if (sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino) return ContentComparison::Same;
+  ::posix_fadvise(fa.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  ::posix_fadvise(fb.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  constexpr std::size_t kBlock = 1 << 20;
+  std::unique_ptr<char[]> ba(new char[kBlock]), bb(new char[kBlock]);
+  // Reads exactly `size` bytes unless the file ends first; the count read, -1 on an error.
+  auto fill = [](int fd, char* buffer, std::size_t size) -> ssize_t {
+    std::size_t done = 0;
+    while (done < size) {
+      ssize_t n = ::read(fd, buffer + done, size - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return -1;
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+  };
+  for (;;) {
+    ssize_t na = fill(fa.get(), ba.get(), kBlock);
+    ssize_t nb = fill(fb.get(), bb.get(), kBlock);
+    if (na < 0 || nb < 0) return ContentComparison::Unreadable;
+    if (na != nb || std::memcmp(ba.get(), bb.get(), static_cast<std::size_t>(na)) != 0)
+      return ContentComparison::Different;
+    if (na == 0) return ContentComparison::Same;
+  }
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

@@ -71,6 +71,12 @@ bool WriteFileAtomically(const std::string& path, const std::string& data);
 // writable, the file is written in place. A read-only file is not written. False on failure.
 bool RewriteFile(const std::string& path, const std::string& data);
 
+enum class ContentComparison { Same, Different, Unreadable };
+
+// Whether two regular files hold the same bytes: the sizes first, then the bytes, a block at a
+// time, so that two videos are read once and never held in memory.
+ContentComparison CompareContent(const std::string& a, const std::string& b);
+
 // The whole content of a file, nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
 

@@ -175,6 +175,36 @@ TEST(Files, ReadOnlyFilesAreNeitherDeletedNorReplaced) {
   EXPECT_EQ(ListNames(dir.path()), (std::vector<std::string>{"IMG_0001.jpg", "src"}));
 }
 
+TEST(Files, CompareContentTellsSameDifferentAndUnreadable) {
+  TempDir dir;
+  const std::string big((3 << 20) + 5, 'p');  // more than one block
+  std::string bigChangedAtTheEnd = big;
+  bigChangedAtTheEnd.back() = 'q';
+  const struct {
+    const char* what;
+    std::string a, b;
+    ContentComparison expected;
+  } kCases[] = {
+      {"same bytes", "picture", "picture", ContentComparison::Same},
+      {"same size, other bytes", "picture", "pictura", ContentComparison::Different},
+      {"other size", "picture", "picture!", ContentComparison::Different},
+      {"empty files", "", "", ContentComparison::Same},
+      {"large, same", big, big, ContentComparison::Same},
+      {"large, last byte differs", big, bigChangedAtTheEnd, ContentComparison::Different},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir / "a", c.a);
+    WriteFile(dir / "b", c.b);
+    EXPECT_EQ(CompareContent(dir / "a", dir / "b"), c.expected);
+  }
+  EXPECT_EQ(CompareContent(dir / "a", dir / "missing"), ContentComparison::Unreadable);
+  EXPECT_EQ(CompareContent(dir / "a", dir.path()), ContentComparison::Unreadable);  // a folder
+  // A file this user may not read.
+  int status = test::AsNobody([&] { return CompareContent(dir / "a", dir / "b") == ContentComparison::Unreadable ? 0 : 1; });
+  if (status >= 0) EXPECT_EQ(status, 0);
+}
+
 // The settings file the user may keep elsewhere through a link: the link stays, the file it
 // names is rewritten.
 TEST(Files, RewriteFollowsLinksAndKeepsThem) {
