@@ -7,7 +7,7 @@
 #include "organise/file_types.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "resize/jpeg_resizer.h"
+#include "resize/resize_pipeline.h"
 
 namespace orimo {
 namespace {
@@ -61,16 +61,24 @@ int ResizeJpegFiles(RunHost& host, const std::string& pattern) {
   auto listing = ListMatching(pattern);
   host.Log().Write(std::string(kLogStart) + pattern);
 
-  JpegResizer resizer;
-  for (const std::string& name : listing.value_or(std::vector<std::string>())) {
+  const std::vector<std::string> names = listing.value_or(std::vector<std::string>());
+  // The next files are decoded and sampled on the other cores while this thread writes, in
+  // listing order, what is done; everything the user sees happens here, file by file.
+  ResizePipeline pipeline(size.width, size.height, ResizePipeline::WorkersForThisMachine());
+  auto prepare = [&](std::size_t i) {
+    if (i < names.size()) pipeline.Prepare(i, host.FolderText(FolderPanel::ResizeSource) + "/" + names[i]);
+  };
+  for (std::size_t i = 0; i < pipeline.Lookahead(); ++i) prepare(i);
+  for (std::size_t i = 0; i < names.size(); ++i) {
     host.ProcessMessages();
     // A folder dropped during the run applies from the next file on.
     const std::string sourceFolder = host.FolderText(FolderPanel::ResizeSource);
     const std::string destinationFolder = host.FolderText(FolderPanel::ResizeDestination);
     if (SameEntry(sourceFolder, destinationFolder)) throw PlatformError(kSameFolder);
-    host.OnResizeFile(sourceFolder + "/" + name);
-    const std::string& encoded = resizer.Resize(sourceFolder + "/" + name, size.width, size.height);
-    const std::string target = destinationFolder + "/" + name;
+    host.OnResizeFile(sourceFolder + "/" + names[i]);
+    prepare(i + pipeline.Lookahead());
+    const std::string encoded = pipeline.Take(i, sourceFolder + "/" + names[i]);
+    const std::string target = destinationFolder + "/" + names[i];
     if (!WriteFileAtomically(target, encoded)) throw PlatformError(FormatMessage(kCannotCreate, target));
     host.SetProgress(host.Progress() + 1);
   }
