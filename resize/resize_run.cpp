@@ -19,7 +19,11 @@ constexpr const char* kCannotCreate = "ファイル %s を作成できません"
 constexpr const char* kLogStart = "変換対象フォルダ:  ";
 constexpr const char* kLogEnd = "変換終了　FindClose(hFind)\n";
 
+std::optional<unsigned> gWorkers;
+
 }  // namespace
+
+void SetResizeWorkers(std::optional<unsigned> workers) { gWorkers = workers; }
 
 PresetSize PresetFor(int index) {
   static constexpr PresetSize kPresets[] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 960}};
@@ -64,7 +68,7 @@ int ResizeJpegFiles(RunHost& host, const std::string& pattern) {
   const std::vector<std::string> names = listing.value_or(std::vector<std::string>());
   // The next files are decoded and sampled on the other cores while this thread writes, in
   // listing order, what is done; everything the user sees happens here, file by file.
-  ResizePipeline pipeline(size.width, size.height, ResizePipeline::WorkersForThisMachine());
+  ResizePipeline pipeline(size.width, size.height, gWorkers.value_or(ResizePipeline::WorkersForThisMachine()));
   auto prepare = [&](std::size_t i) {
     if (i < names.size()) pipeline.Prepare(i, host.FolderText(FolderPanel::ResizeSource) + "/" + names[i]);
   };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace orimo {
@@ -17,6 +18,10 @@ PresetSize PresetFor(int index);
 // The resize command (the window's Action10Execute). A platform error that ends the run is
 // shown through host.ShowError after the window has been put back as after a normal end.
 void ResizeCommand(RunHost& host);
+
+// The worker threads resize runs use: by default one per core, none on a single core. Tests and
+// benchmarks set a number; nothing restores the default.
+void SetResizeWorkers(std::optional<unsigned> workers);
 
 // Resizes every "*.jpg" entry of the pattern's folder; 1 when something matched, else 0.
 // Raises PlatformError at the first file that cannot be opened, decoded or written.

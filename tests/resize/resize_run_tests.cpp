@@ -319,6 +319,75 @@ TEST(ResizeCommand, AFileThatFailsEndsTheRunThere) {
   }
 }
 
+// What a run leaves and shows: the outputs' bytes, the window's events, the log, the progress.
+struct RunRecord {
+  std::vector<std::pair<std::string, std::string>> outputs;  // path below the base, bytes
+  std::vector<std::string> events, log;
+  std::vector<int> progress;
+  bool operator==(const RunRecord&) const = default;
+};
+
+// The threaded run against the run on one thread, for the same sources and the same events
+// during the run: the same outputs, messages, log lines and progress steps, in the same order.
+TEST(ResizeCommand, WorkerThreadsChangeNothingThatCanBeSeen) {
+  const struct {
+    const char* what;
+    std::function<void(Folders&, const std::vector<std::string>& order)> arrange;
+  } kCases[] = {
+      {"every file converted", [](Folders&, const std::vector<std::string>&) {}},
+      {"a damaged file in the middle",
+       [](Folders& f, const std::vector<std::string>& order) { WriteFile(f.Src(order[5]), "not a JPEG"); }},
+      {"a source folder dropped during the run",
+       [](Folders& f, const std::vector<std::string>& order) {
+         const std::string other = f.base / "other";
+         test::MakeDirs(other);
+         for (const std::string& name : order) WriteFile(other + "/" + name, Photo(30, 70, FixtureFormat::Rgb444, 7));
+         f.host.onProcessMessages = [&f, other](int call) {
+           if (call == 4) f.host.folders[FolderPanel::ResizeSource] = other;
+         };
+       }},
+      {"a destination folder dropped during the run",
+       [](Folders& f, const std::vector<std::string>&) {
+         const std::string other = f.base / "elsewhere";
+         test::MakeDirs(other);
+         f.host.onProcessMessages = [&f, other](int call) {
+           if (call == 6) f.host.folders[FolderPanel::ResizeDestination] = other;
+         };
+       }},
+  };
+  auto run = [](const auto& row, unsigned workers) {
+    Folders f;
+    const FixtureFormat::Kind kinds[] = {FixtureFormat::Rgb420, FixtureFormat::Rgb444, FixtureFormat::Grey,
+                                         FixtureFormat::Progressive420};
+    for (int i = 0; i < 10; ++i)
+      WriteFile(f.Src("IMG_" + std::to_string(i) + ".jpg"), Photo(40 + 13 * i, 30 + 7 * i, kinds[i % 4], i + 1));
+    row.arrange(f, f.ListingOrder());
+    SetResizeWorkers(workers);
+    ResizeCommand(f.host);
+    SetResizeWorkers(std::nullopt);
+    // Paths are told below the run's own base folder.
+    auto relative = [&](std::vector<std::string> texts) {
+      for (std::string& t : texts)
+        for (std::size_t at; (at = t.find(f.base.path())) != std::string::npos;) t.replace(at, f.base.path().size(), "BASE");
+      return texts;
+    };
+    RunRecord record{{}, relative(f.host.events), relative(f.host.LogMessages()), f.host.progressHistory};
+    for (const std::string& path : test::ListTree(f.base.path()))
+      if (path.rfind("src", 0) != 0 && path.rfind("other", 0) != 0 && path.rfind("Log", 0) != 0)
+        record.outputs.emplace_back(path, ReadFile(f.base / path));
+    return record;
+  };
+  for (const auto& row : kCases) {
+    SCOPED_TRACE(row.what);
+    const RunRecord alone = run(row, 0);
+    ASSERT_FALSE(alone.outputs.empty());
+    for (unsigned workers : {1u, 2u, 4u}) {
+      SCOPED_TRACE(std::to_string(workers) + " workers");
+      EXPECT_TRUE(run(row, workers) == alone);
+    }
+  }
+}
+
 TEST(ResizeCommand, ASourceFolderEndingInASeparatorReachesTheSameFiles) {
   Folders f;
   WriteFile(f.Src("a.jpg"), Photo(40, 30));
