@@ -566,12 +566,13 @@ void TForm1::AlignFolderCaption(FolderPanel panel) {
 
 bool TForm1::AcceptPath(const std::string& path) {
   // A path the 260-byte buffers cannot hold is refused whole rather than cut to a wrong folder;
-  // one the settings file cannot store would make every later save of the settings fail.
+  // one the settings file cannot store (a character without a CP932 form, or a line break, which
+  // would end its line there) would make every later save of the settings fail.
   if (Cp932Length(path) > kMaxPathBytes) {
     Notice(kPathTooLong);
     return false;
   }
-  if (!ToCp932(path)) {
+  if (!ToCp932(path) || path.find_first_of("\r\n") != std::string::npos) {
     Notice(kPathNotStorable);
     return false;
   }

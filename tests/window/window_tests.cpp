@@ -333,6 +333,48 @@ void DropOn(QWidget* panel, const QStringList& paths) {
   QCoreApplication::processEvents();  // the handler runs once the drop has ended
 }
 
+// A line break cannot stand in a settings line: such a folder, dropped or chosen, is refused as
+// unstorable, and the session's other changes still reach the file at the end.
+TEST_F(WindowTest, FolderPathsWithALineBreakAreRefusedLikeOtherUnstorablePaths) {
+  struct Case {
+    const char* how;
+    FolderPanel panel;
+    const char* key;
+    std::string path;
+  };
+  const Case kCases[] = {
+      {"dropped, LF", FolderPanel::OrganiseSource, "Read", "/photos/a\nb"},
+      {"dropped, CR LF at the end", FolderPanel::ResizeDestination, "ModWrite", "/photos/a\r\n"},
+      {"chosen, CR", FolderPanel::OrganiseDestination, "Write", "/photos/a\rb"},
+      {"chosen, LF", FolderPanel::ResizeSource, "ModRead", "/写真\n[OPT]"},
+  };
+  TForm1& f = Open();
+  OrimoApplication::SetErrorBoxForTests([this](const std::string& t) { shown_.push_back("error:" + t); });
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.how);
+    shown_.clear();
+    const std::string before = ReadFile(Ini());
+    const std::string caption = f.FolderText(c.panel);
+    if (std::string(c.how).rfind("dropped", 0) == 0) {
+      DropOn(f.FolderPanelWidget(c.panel), {QString::fromStdString(c.path)});
+    } else {
+      SetFolderDialogForTests([&](const std::string&) { return c.path; });
+      // From the event loop, as a click runs it, so that an error reaches the error box.
+      QAction* browse = c.panel == FolderPanel::OrganiseDestination ? f.Action2 : f.Action8;
+      QMetaObject::invokeMethod(browse, &QAction::trigger, Qt::QueuedConnection);
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(f.FolderText(c.panel), caption);
+    EXPECT_EQ(ReadFile(Ini()), before);
+    EXPECT_EQ(shown_, (std::vector<std::string>{std::string("notice:") + TForm1::kPathNotStorable}));
+  }
+  f.CheckBox6->setChecked(true);
+  Close();
+  EXPECT_EQ(Opt("AVI"), "0");
+  EXPECT_EQ(Opt("Search"), "1");
+  EXPECT_EQ(IniProfile::ReadString(Ini(), "DIR", "Read", "<none>"), "/");
+}
+
 TEST_F(WindowTest, DropEventsReachTheirPanelHandlerAlsoDuringARun) {
   TForm1& f = Open();
   f.SetBusy(BusyKind::Resize, true);
