@@ -492,7 +492,11 @@ void TForm1::SetBusy(BusyKind kind, bool busy) {
 
 void TForm1::SetProgressMax(int maximum) {
   // A zero range would turn the bar into a busy indicator; an empty walk shows an empty bar.
+  // The position stays, clamped into the new range, as the system's bar keeps it: a walk that
+  // follows one the user stopped counts on from there. Qt's bar would go back to its start.
+  const int kept = ProgressBar1->value();
   ProgressBar1->setRange(0, std::max(1, maximum));
+  ProgressBar1->setValue(std::clamp(kept, ProgressBar1->minimum(), ProgressBar1->maximum()));
 }
 
 void TForm1::SetProgress(int position) {

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -455,6 +456,92 @@ TEST_F(WindowTest, ActionStateAndCaptionReachButtonsAndMenuEntries) {
   EXPECT_EQ(texts(f.FolderMenu), (std::vector<std::string>{"整理元フォルダ", "整理先フォルダ", "Exif規格外フォルダ",
                                                            "重複再確認フォルダ", "変換元フォルダ", "変換先フォルダ"}));
   EXPECT_EQ(texts(f.HelpMenu), (std::vector<std::string>{"簡易マニュアルを見る"}));
+}
+
+// After a No the next type's walk counts on from where the bar was left, clamped to its own
+// maximum; Qt's bar would drop to its start when the new maximum is below the kept position.
+TEST_F(WindowTest, ProgressAfterANoCountsOnFromTheKeptPosition) {
+  struct Case {
+    const char* name;
+    void (TForm1::*command)();
+    const char* mark;
+    bool unmarkedTaken;  // restore fails on a taken name; delete fails on a folder
+  };
+  const Case kCases[] = {
+      {"delete @", &TForm1::Action4Execute, "@", false},
+      {"restore x2", &TForm1::Action7Execute, "x2", true},
+  };
+  // Every entry fails, so the questions come in the same order whatever the listing's order:
+  // JPEG Yes, No (kept 2); BMP counts on to 3 and 4, No; MOV is clamped to its maximum 2.
+  const std::pair<const char*, int> kTypes[] = {{".jpg", 5}, {".bmp", 4}, {".mov", 2}};
+  const std::vector<bool> kAnswers = {true, false, true, false, false};
+  const std::vector<std::pair<int, int>> kShown = {{1, 5}, {2, 5}, {3, 4}, {4, 4}, {2, 2}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir src;
+    for (auto [ext, count] : kTypes) {
+      for (int i = 0; i < count; ++i) {
+        const std::string name = src / (std::string(1, static_cast<char>('a' + i)) + ext);
+        if (c.unmarkedTaken) {
+          WriteFile(name, "unmarked");
+          WriteFile(name + c.mark, "marked");
+        } else {
+          test::MakeDirs(name + c.mark);
+        }
+      }
+    }
+    TForm1& f = Open();
+    f.Panel1->SetCaption(src.path());
+    f.CheckBox2->setChecked(true);
+    f.CheckBox5->setChecked(true);
+    std::vector<std::pair<int, int>> shown;
+    std::size_t asked = 0;
+    TForm1::MessageBoxes boxes;
+    boxes.notice = [this](const std::string& t) { shown_.push_back("notice:" + t); };
+    boxes.okCancel = [](const std::string&, const std::string&) { return true; };
+    boxes.yesNo = [&](const std::string&, const std::string&) {
+      shown.emplace_back(f.ProgressBar1->value(), f.ProgressBar1->maximum());
+      return asked < kAnswers.size() && kAnswers[asked++];
+    };
+    f.SetMessageBoxes(boxes);
+    (f.*c.command)();
+    EXPECT_EQ(shown, kShown);
+    EXPECT_EQ(f.ProgressBar1->value(), 0);
+    Close();
+  }
+}
+
+// The same after an Abort in the duplicate prompt of the organise run.
+TEST_F(WindowTest, ProgressAfterAnAbortCountsOnFromTheKeptPosition) {
+  TempDir src, dst;
+  // One second for all: the first of each type is copied, every later one clashes, in any order.
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "a.bmp", "b.bmp"}) {
+    WriteFile(src / name, name);
+    test::SetModificationTime(src / name, 2010, 3, 12, 6, 19, 18);
+  }
+  TForm1& f = Open();
+  f.Panel1->SetCaption(src.path());
+  f.Panel2->SetCaption(dst.path());
+  f.CheckBox2->setChecked(true);  // BMP: the basis is the file date
+  TForm2 prompt(f.Fields(), &f);
+  prompt.reportError = [](const std::string&) {};  // these files are no pictures
+  Form2 = &prompt;
+  // JPEG: copied (1), clash (2) Skip, clash (3) Abort. BMP, maximum 2: copied, clash Abort.
+  const std::vector<PictureButton*> kAnswers = {prompt.BitBtn2, prompt.BitBtn1, prompt.BitBtn1};
+  std::vector<std::pair<int, int>> shown;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != &prompt || shown.size() >= kAnswers.size()) return;
+    shown.emplace_back(f.ProgressBar1->value(), f.ProgressBar1->maximum());
+    kAnswers[shown.size() - 1]->click();
+  });
+  answerer.start(5);
+  f.Action3Execute();
+  answerer.stop();
+  Form2 = nullptr;
+  EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{2, 4}, {3, 4}, {2, 2}}));
+  EXPECT_EQ(f.ProgressBar1->value(), 0);
+  EXPECT_EQ(shown_, std::vector<std::string>{"notice:整理完了"});
 }
 
 TEST_F(WindowTest, ShortcutsReportMissingFoldersThroughTheNotice) {
