@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -395,22 +396,38 @@ void TForm1::InstallDropTargets() {
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (placed_) return;
-  placed_ = true;
-  // The designed size is the outer size: take the window manager's frame off the client area,
-  // then centre the window on its screen.
-  const QSize frame = frameGeometry().size() - size();
-  if (frame.width() > 0 || frame.height() > 0)
-    resize(kDesignWidth - frame.width(), kDesignHeight - frame.height());
-  if (QScreen* screen = this->screen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(kDesignWidth / 2, kDesignHeight / 2));
+  PlaceOnScreen();
+  // The window manager's frame is there by the time the window is first exposed.
+  if (placement_ != Placement::Final && windowHandle()) windowHandle()->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle()) {
+    PlaceOnScreen();
+    if (placement_ == Placement::Final) watched->removeEventFilter(this);
   }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   StretchWithWidth();
+}
+
+void TForm1::PlaceOnScreen() {
+  // The designed size is the outer size, and the window stands in the centre of its screen. A
+  // window manager adds its frame only after the window is shown (it takes the window into a
+  // frame of its own then), so the placement is made again once the frame is there; from then
+  // on the window is the user's to move and size.
+  if (placement_ == Placement::Final || !isVisible()) return;
+  const QSize frame = frameGeometry().size() - size();
+  if (placement_ == Placement::Unframed && frame == QSize(0, 0)) return;
+  placement_ = frame == QSize(0, 0) ? Placement::Unframed : Placement::Final;
+  resize(kDesignWidth - frame.width(), kDesignHeight - frame.height());
+  if (QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - kDesignWidth) / 2, area.y() + (area.height() - kDesignHeight) / 2);
+  }
 }
 
 void TForm1::StretchWithWidth() {

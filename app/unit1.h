@@ -150,6 +150,7 @@ class TForm1 : public QMainWindow, public RunHost {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -159,6 +160,7 @@ class TForm1 : public QMainWindow, public RunHost {
   void LoadSettingsIntoControls();
   void InstallDropTargets();
   void StretchWithWidth();
+  void PlaceOnScreen();
   void FormDestroy();
 
   // False (after a notice) for a path the program cannot keep; the caller then changes nothing.
@@ -174,7 +176,9 @@ class TForm1 : public QMainWindow, public RunHost {
   DropHook* dropHook_ = nullptr;
   bool busy_ = false;
   bool closeWhenIdle_ = false;
-  bool placed_ = false;
+  // Where the first placement stands: not made yet, made without a frame (a window manager may
+  // still add one), or final.
+  enum class Placement { None, Unframed, Final } placement_ = Placement::None;
 };
 
 // The program-wide references to the three windows, set by the entry point.

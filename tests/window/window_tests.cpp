@@ -16,6 +16,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -632,9 +633,12 @@ TEST_F(WindowTest, ToolkitDialogsSpeakJapanese) {
 TEST_F(WindowTest, DesignedGeometryAndStretching) {
   TForm1& f = Open();
   f.show();
-  // The designed sizes are outer sizes: the frame, if the platform draws one, comes off.
+  // The designed sizes are outer sizes: the frame, if the platform draws one, comes off; the
+  // window stands in the centre of the screen, rounded down as Windows centres.
   const int frame = f.frameGeometry().width() - f.width();
-  EXPECT_EQ(f.frameGeometry().width(), 517);
+  const QRect area = f.screen()->availableGeometry();
+  EXPECT_EQ(f.frameGeometry(),
+            QRect(area.x() + (area.width() - 517) / 2, area.y() + (area.height() - 412) / 2, 517, 412));
   f.resize(517 - frame, 412);
   EXPECT_EQ(f.Panel1->geometry(), QRect(104, 48, 385, 57));
   EXPECT_EQ(f.Panel10->geometry(), QRect(208, 152, 280, 57));
