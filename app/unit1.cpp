@@ -222,7 +222,7 @@ void TForm1::CreatePages() {
   }
 
   auto title = [](QWidget* page, const char* caption, QRect place, QColor background, QColor text) {
-    auto* p = new Panel(QString::fromUtf8(caption), Panel::Bevel::RaisedSunken, page);
+    auto* p = new Panel(QString::fromUtf8(caption), Panel::Bevel::RaisedSunken, page, 2);
     p->setGeometry(place);
     p->setFont(TitleFont());
     Colour(p, background, text);

@@ -16,13 +16,15 @@ namespace orimo {
 // ---------------------------------------------------------------------------------------------
 // Panel
 
-Panel::Panel(const QString& caption, Bevel bevel, QWidget* parent) : QLabel(parent), bevel_(bevel) {
+Panel::Panel(const QString& caption, Bevel bevel, QWidget* parent, int bevelWidth)
+    : QLabel(parent), bevel_(bevel), bevelWidth_(bevelWidth) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
   setFrameShape(QFrame::NoFrame);
   setAlignment(Qt::AlignCenter);
   setAutoFillBackground(true);
-  if (bevel_ == Bevel::RaisedSunken) setContentsMargins(3, 2, 3, 2);
+  // The caption keeps clear of both bevels, with a pixel to spare at the sides.
+  if (bevel_ == Bevel::RaisedSunken) setContentsMargins(2 * bevelWidth_ + 1, 2 * bevelWidth_, 2 * bevelWidth_ + 1, 2 * bevelWidth_);
   setText(caption);
 }
 
@@ -36,8 +38,9 @@ void Panel::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QPalette& pal = palette();
   // Outer raised, inner sunken: the look of a framed caption field.
-  qDrawShadePanel(&p, rect(), pal, false, 1);
-  qDrawShadePanel(&p, rect().adjusted(1, 1, -1, -1), pal, true, 1);
+  const int w = bevelWidth_;
+  qDrawShadePanel(&p, rect(), pal, false, w);
+  qDrawShadePanel(&p, rect().adjusted(w, w, -w, -w), pal, true, w);
 }
 
 void Panel::mousePressEvent(QMouseEvent* event) {

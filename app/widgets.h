@@ -14,13 +14,14 @@ class QRadioButton;
 namespace orimo {
 
 // A panel in the manner of the window's design: a caption, an optional double bevel (raised
-// outside, sunken inside, one pixel each) and a click. The caption is plain text, never markup.
+// outside, sunken inside, each `bevelWidth` pixels wide) and a click. The caption is plain text,
+// never markup.
 class Panel : public QLabel {
   Q_OBJECT
  public:
   enum class Bevel { None, RaisedSunken };
 
-  Panel(const QString& caption, Bevel bevel, QWidget* parent);
+  Panel(const QString& caption, Bevel bevel, QWidget* parent, int bevelWidth = 1);
 
   std::string Caption() const;
   void SetCaption(const std::string& caption);
@@ -35,6 +36,7 @@ class Panel : public QLabel {
 
  private:
   Bevel bevel_;
+  int bevelWidth_;
   bool pressed_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMimeData>
@@ -543,6 +544,36 @@ TEST_F(WindowTest, ProgressAfterAnAbortCountsOnFromTheKeptPosition) {
   EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{2, 4}, {3, 4}, {2, 2}}));
   EXPECT_EQ(f.ProgressBar1->value(), 0);
   EXPECT_EQ(shown_, std::vector<std::string>{"notice:整理完了"});
+}
+
+// The coloured caption bars have bevels two pixels wide, the folder panels one: from the top and
+// left edges inwards the raised outer bevel is light and the sunken inner one dark, from the
+// bottom and right edges the other way round; then the face.
+TEST_F(WindowTest, CaptionBarsHaveTwoPixelBevels) {
+  TForm1& f = Open();
+  f.show();
+  const std::pair<Panel*, int> kPanels[] = {{f.Panel5, 2}, {f.Panel6, 2}, {f.Panel7, 2},
+                                            {f.Panel9, 2}, {f.Panel1, 1}, {f.Panel10, 1}};
+  for (auto [panel, width] : kPanels) {
+    SCOPED_TRACE(panel->Caption());
+    const QImage image = panel->grab().toImage();
+    const QPalette& pal = panel->palette();
+    auto expected = [&, width = width](int depth, bool fromTopLeft) {
+      const QPalette::ColorRole outer = fromTopLeft ? QPalette::Light : QPalette::Dark;
+      const QPalette::ColorRole inner = fromTopLeft ? QPalette::Dark : QPalette::Light;
+      return pal.color(depth < width ? outer : depth < 2 * width ? inner : QPalette::Window).name().toStdString();
+    };
+    auto at = [&](int x, int y) { return image.pixelColor(x, y).name().toStdString(); };
+    // Away from the centred caption: near the left end for the rows, mid-height for the columns.
+    const int w = image.width(), h = image.height(), x = 12, y = h / 2;
+    for (int depth = 0; depth <= 2 * width; ++depth) {
+      SCOPED_TRACE(depth);
+      EXPECT_EQ(at(x, depth), expected(depth, true)) << "top";
+      EXPECT_EQ(at(depth, y), expected(depth, true)) << "left";
+      EXPECT_EQ(at(x, h - 1 - depth), expected(depth, false)) << "bottom";
+      EXPECT_EQ(at(w - 1 - depth, y), expected(depth, false)) << "right";
+    }
+  }
 }
 
 TEST_F(WindowTest, ShortcutsReportMissingFoldersThroughTheNotice) {
