@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -104,7 +106,7 @@ void RadioGroup::PlaceButtons() {
 // Binding to actions
 
 ActionButton::ActionButton(QAction* action, const QIcon& picture, bool pictureAbove, QWidget* parent)
-    : QToolButton(parent), action_(action) {
+    : QToolButton(parent), action_(action), pictureAbove_(pictureAbove) {
   setIcon(picture);
   setIconSize(pictureAbove ? QSize(24, 24) : QSize(32, 32));
   setToolButtonStyle(pictureAbove ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
@@ -112,6 +114,39 @@ ActionButton::ActionButton(QAction* action, const QIcon& picture, bool pictureAb
   connect(action_, &QAction::changed, this, &ActionButton::Follow);
   connect(this, &QToolButton::clicked, action_, [a = action_] { a->trigger(); });
   Follow();
+}
+
+void ActionButton::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionToolButton option;
+  initStyleOption(&option);
+  // The style draws the face, the frame and the focus; it would put picture and caption at the
+  // left edge of a wide button, so they are laid out here.
+  option.text.clear();
+  option.icon = QIcon();
+  painter.drawComplexControl(QStyle::CC_ToolButton, option);
+
+  // Picture and caption as one group, centred both ways; each centred across the group. Odd
+  // pixels of room go after the group, and a pressed button moves it one pixel down and right.
+  const QSize picture = iconSize();
+  const QFontMetrics metrics(font());
+  const QSize caption(metrics.horizontalAdvance(text()), metrics.height());
+  const int shift = isDown() || isChecked() ? 1 : 0;
+  QPoint picturePos, captionPos;
+  if (pictureAbove_) {
+    const int top = (height() - (picture.height() + kSpacing + caption.height()) + 1) / 2;
+    picturePos = {(width() - picture.width() + 1) / 2, top};
+    captionPos = {(width() - caption.width() + 1) / 2, top + picture.height() + kSpacing};
+  } else {
+    const int left = (width() - (picture.width() + kSpacing + caption.width()) + 1) / 2;
+    picturePos = {left, (height() - picture.height() + 1) / 2};
+    captionPos = {left + picture.width() + kSpacing, (height() - caption.height() + 1) / 2};
+  }
+  const QPoint offset(shift, shift);
+  const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+  painter.drawPixmap(picturePos + offset, icon().pixmap(picture, devicePixelRatio(), mode));
+  painter.drawItemText(QRect(captionPos + offset, caption), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                       palette(), isEnabled(), text(), QPalette::ButtonText);
 }
 
 void ActionButton::Follow() {

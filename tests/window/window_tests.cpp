@@ -576,6 +576,45 @@ TEST_F(WindowTest, CaptionBarsHaveTwoPixelBevels) {
   }
 }
 
+// Where a button's picture and caption stand: what differs from the same button drawn without
+// them. The picture is a solid square while it is measured, so that it is seen whole.
+QRect ContentRect(ActionButton* button) {
+  const QString text = button->text();
+  const QIcon icon = button->icon();
+  QPixmap solid(button->iconSize());
+  solid.fill(Qt::black);
+  button->setIcon(QIcon(solid));
+  const QImage full = button->grab().toImage();
+  button->setText(QString());
+  button->setIcon(QIcon());
+  const QImage bare = button->grab().toImage();
+  button->setText(text);
+  button->setIcon(icon);
+  QRect content;
+  for (int y = 0; y < full.height(); ++y)
+    for (int x = 0; x < full.width(); ++x)
+      if (full.pixel(x, y) != bare.pixel(x, y)) content |= QRect(x, y, 1, 1);
+  return content;
+}
+
+// Picture buttons centre picture and caption as one group, the wide start buttons as well as
+// the small ones, picture left of the caption or above it.
+TEST_F(WindowTest, PictureButtonsCentrePictureAndCaptionAsOneGroup) {
+  TForm1& f = Open();
+  f.show();
+  for (ActionButton* button : {f.BitBtn1, f.BitBtn2, f.BitBtn3, f.BitBtn4, f.BitBtn5, f.BitBtn6, f.BitBtn7,
+                               f.BitBtn8, f.BitBtn9, f.BitBtn10}) {
+    SCOPED_TRACE(button->text().toStdString());
+    const QRect content = ContentRect(button);
+    ASSERT_FALSE(content.isEmpty());
+    const int left = content.left(), right = button->width() - 1 - content.right();
+    const int top = content.top(), bottom = button->height() - 1 - content.bottom();
+    // Ink, not the glyph cells, is measured: a caption that opens with 「 starts right of its cell.
+    EXPECT_LE(std::abs(left - right), 2) << "left " << left << ", right " << right;
+    EXPECT_LE(std::abs(top - bottom), 1) << "top " << top << ", bottom " << bottom;
+  }
+}
+
 TEST_F(WindowTest, ShortcutsReportMissingFoldersThroughTheNotice) {
   TForm1& f = Open();
   f.Panel1->SetCaption("");
