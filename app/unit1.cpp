@@ -24,7 +24,7 @@
 #include "app/settings.h"
 #include "app/widgets.h"
 #include "folders/browse.h"
-#include "folders/drop_hook.h"
+#include "folders/app_message.h"
 #include "folders/shell.h"
 #include "maintenance/marks.h"
 #include "organise/organise_run.h"
@@ -383,12 +383,12 @@ void TForm1::LoadSettingsIntoControls() {
 }
 
 void TForm1::InstallDropTargets() {
-  dropHook_ = new DropHook(this);
-  dropHook_->AddPanel(Panel1, [this](const std::vector<std::string>& p) { Panel1DropFiles(p); });
-  dropHook_->AddPanel(Panel2, [this](const std::vector<std::string>& p) { Panel2DropFiles(p); });
-  dropHook_->AddPanel(Panel8, [this](const std::vector<std::string>& p) { Panel8DropFiles(p); });
-  dropHook_->AddPanel(Panel10, [this](const std::vector<std::string>& p) { Panel10DropFiles(p); });
-  if (qApp) qApp->installEventFilter(dropHook_);
+  appMessage_ = new AppMessage(this);
+  appMessage_->AddPanel(Panel1, [this](const std::vector<std::string>& p) { Panel1DropFiles(p); });
+  appMessage_->AddPanel(Panel2, [this](const std::vector<std::string>& p) { Panel2DropFiles(p); });
+  appMessage_->AddPanel(Panel8, [this](const std::vector<std::string>& p) { Panel8DropFiles(p); });
+  appMessage_->AddPanel(Panel10, [this](const std::vector<std::string>& p) { Panel10DropFiles(p); });
+  if (qApp) qApp->installEventFilter(appMessage_);
 }
 
 // ---------------------------------------------------------------------------------------------

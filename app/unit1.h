@@ -20,7 +20,7 @@ class QTabWidget;
 namespace orimo {
 
 class ActionButton;
-class DropHook;
+class AppMessage;
 class Panel;
 class RadioGroup;
 class TForm2;
@@ -88,7 +88,7 @@ class TForm1 : public QMainWindow, public RunHost {
   void RadioGroup1Click();
   void RadioGroup3Click();
 
-  // Drop targets: the dropped paths, as the drop hook hands them over.
+  // Drop targets: the dropped paths, as AppMessage hands them over.
   void Panel1DropFiles(const std::vector<std::string>& paths);
   void Panel2DropFiles(const std::vector<std::string>& paths);
   void Panel8DropFiles(const std::vector<std::string>& paths);
@@ -173,7 +173,7 @@ class TForm1 : public QMainWindow, public RunHost {
   RunFields fields_;
   std::unique_ptr<TLOG> log_;
   MessageBoxes boxes_;
-  DropHook* dropHook_ = nullptr;
+  AppMessage* appMessage_ = nullptr;
   bool busy_ = false;
   bool closeWhenIdle_ = false;
   // Where the first placement stands: not made yet, made without a frame (a window manager may
