@@ -26,7 +26,8 @@ Panel::Panel(const QString& caption, Bevel bevel, QWidget* parent, int bevelWidt
   setAlignment(Qt::AlignCenter);
   setAutoFillBackground(true);
   // The caption keeps clear of both bevels, with a pixel to spare at the sides.
-  if (bevel_ == Bevel::RaisedSunken) setContentsMargins(2 * bevelWidth_ + 1, 2 * bevelWidth_, 2 * bevelWidth_ + 1, 2 * bevelWidth_);
+  const int bevels = 2 * bevelWidth_;
+  if (bevel_ == Bevel::RaisedSunken) setContentsMargins(bevels + 1, bevels, bevels + 1, bevels);
   setText(caption);
 }
 

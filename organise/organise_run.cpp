@@ -30,8 +30,9 @@ std::string FileDateName(const LocalTime& t) {
 // every time. A "/" would make the month folder or the copy's name reach outside the
 // destination, so it stands as "_".
 std::string FileSystemName(std::string_view cp932) {
-  const bool ascii = std::all_of(cp932.begin(), cp932.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  std::string name = ascii ? std::string(cp932) : FromCp932(cp932);
+  const bool ascii =
+      std::all_of(cp932.begin(), cp932.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string name = ascii ? std::string(cp932) : FromCp932(cp932);  // ASCII is the same in both
   for (char& c : name)
     if (c == '/') c = '_';
   return name;

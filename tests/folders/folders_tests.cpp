@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "folders/browse.h"
 #include "folders/app_message.h"
+#include "folders/browse.h"
 #include "folders/shell.h"
 #include "tests/support/temp_dir.h"
 
