@@ -1,6 +1,10 @@
 #include "app/settings.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string_view>
 
 #include "platform/ini_profile.h"
 
@@ -18,21 +22,22 @@ bool DecodeOnOff(bool present, const std::string& text, bool whenAbsent) {
 }
 
 int DecodeModSize(bool present, const std::string& text) {
-  int value = 1;
-  if (present) {
-    // The platform's decimal conversion: an optional sign and digits, nothing else around them.
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+') ++begin;
-    long long parsed = 0;
-    auto [ptr, ec] = std::from_chars(begin, end, parsed);
-    if (ec == std::errc() && ptr == end) {
-      value = parsed < -1 ? -1 : parsed > 4 ? 4 : static_cast<int>(parsed);
-    } else if (ec == std::errc::result_out_of_range && ptr == end) {
-      value = text.find('-') == std::string::npos ? 4 : -1;
-    }
+  if (!present) return 1;
+  // The platform's 32-bit decimal conversion: one optional sign, digits, nothing around them. A
+  // value outside the 32-bit range is no integer, like any other text that is none.
+  std::string_view digits = text;
+  bool negative = false;
+  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+    negative = digits.front() == '-';
+    digits.remove_prefix(1);
   }
-  return value < -1 ? -1 : value > 4 ? 4 : value;
+  if (digits.empty() || digits.front() < '0' || digits.front() > '9') return 1;
+  std::int64_t magnitude = 0;
+  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return 1;
+  const std::int64_t value = negative ? -magnitude : magnitude;
+  if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) return 1;
+  return static_cast<int>(std::clamp<std::int64_t>(value, -1, 4));
 }
 
 int DecodeSearch(bool present, const std::string& text) { return present && text == "0" ? 0 : present ? 1 : 0; }

@@ -14,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -22,8 +23,8 @@
 #include "app/log.h"
 #include "app/settings.h"
 #include "app/widgets.h"
+#include "folders/app_message.h"
 #include "folders/browse.h"
-#include "folders/drop_hook.h"
 #include "folders/shell.h"
 #include "maintenance/marks.h"
 #include "organise/organise_run.h"
@@ -221,7 +222,7 @@ void TForm1::CreatePages() {
   }
 
   auto title = [](QWidget* page, const char* caption, QRect place, QColor background, QColor text) {
-    auto* p = new Panel(QString::fromUtf8(caption), Panel::Bevel::RaisedSunken, page);
+    auto* p = new Panel(QString::fromUtf8(caption), Panel::Bevel::RaisedSunken, page, 2);
     p->setGeometry(place);
     p->setFont(TitleFont());
     Colour(p, background, text);
@@ -382,12 +383,12 @@ void TForm1::LoadSettingsIntoControls() {
 }
 
 void TForm1::InstallDropTargets() {
-  dropHook_ = new DropHook(this);
-  dropHook_->AddPanel(Panel1, [this](const std::vector<std::string>& p) { Panel1DropFiles(p); });
-  dropHook_->AddPanel(Panel2, [this](const std::vector<std::string>& p) { Panel2DropFiles(p); });
-  dropHook_->AddPanel(Panel8, [this](const std::vector<std::string>& p) { Panel8DropFiles(p); });
-  dropHook_->AddPanel(Panel10, [this](const std::vector<std::string>& p) { Panel10DropFiles(p); });
-  if (qApp) qApp->installEventFilter(dropHook_);
+  appMessage_ = new AppMessage(this);
+  appMessage_->AddPanel(Panel1, [this](const std::vector<std::string>& p) { Panel1DropFiles(p); });
+  appMessage_->AddPanel(Panel2, [this](const std::vector<std::string>& p) { Panel2DropFiles(p); });
+  appMessage_->AddPanel(Panel8, [this](const std::vector<std::string>& p) { Panel8DropFiles(p); });
+  appMessage_->AddPanel(Panel10, [this](const std::vector<std::string>& p) { Panel10DropFiles(p); });
+  if (qApp) qApp->installEventFilter(appMessage_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -395,22 +396,38 @@ void TForm1::InstallDropTargets() {
 
 void TForm1::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (placed_) return;
-  placed_ = true;
-  // The designed size is the outer size: take the window manager's frame off the client area,
-  // then centre the window on its screen.
-  const QSize frame = frameGeometry().size() - size();
-  if (frame.width() > 0 || frame.height() > 0)
-    resize(kDesignWidth - frame.width(), kDesignHeight - frame.height());
-  if (QScreen* screen = this->screen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(kDesignWidth / 2, kDesignHeight / 2));
+  PlaceOnScreen();
+  // The window manager's frame is there by the time the window is first exposed.
+  if (placement_ != Placement::Final && windowHandle()) windowHandle()->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Expose && watched == windowHandle()) {
+    PlaceOnScreen();
+    if (placement_ == Placement::Final) watched->removeEventFilter(this);
   }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   StretchWithWidth();
+}
+
+void TForm1::PlaceOnScreen() {
+  // The designed size is the outer size, and the window stands in the centre of its screen. A
+  // window manager adds its frame only after the window is shown (it takes the window into a
+  // frame of its own then), so the placement is made again once the frame is there; from then
+  // on the window is the user's to move and size.
+  if (placement_ == Placement::Final || !isVisible()) return;
+  const QSize frame = frameGeometry().size() - size();
+  if (placement_ == Placement::Unframed && frame == QSize(0, 0)) return;
+  placement_ = frame == QSize(0, 0) ? Placement::Unframed : Placement::Final;
+  resize(kDesignWidth - frame.width(), kDesignHeight - frame.height());
+  if (QScreen* screen = this->screen()) {
+    const QRect area = screen->availableGeometry();
+    move(area.x() + (area.width() - kDesignWidth) / 2, area.y() + (area.height() - kDesignHeight) / 2);
+  }
 }
 
 void TForm1::StretchWithWidth() {
@@ -492,7 +509,11 @@ void TForm1::SetBusy(BusyKind kind, bool busy) {
 
 void TForm1::SetProgressMax(int maximum) {
   // A zero range would turn the bar into a busy indicator; an empty walk shows an empty bar.
+  // The position stays, clamped into the new range, as the system's bar keeps it: a walk that
+  // follows one the user stopped counts on from there. Qt's bar would go back to its start.
+  const int kept = ProgressBar1->value();
   ProgressBar1->setRange(0, std::max(1, maximum));
+  ProgressBar1->setValue(std::clamp(kept, ProgressBar1->minimum(), ProgressBar1->maximum()));
 }
 
 void TForm1::SetProgress(int position) {
@@ -566,12 +587,13 @@ void TForm1::AlignFolderCaption(FolderPanel panel) {
 
 bool TForm1::AcceptPath(const std::string& path) {
   // A path the 260-byte buffers cannot hold is refused whole rather than cut to a wrong folder;
-  // one the settings file cannot store would make every later save of the settings fail.
+  // one the settings file cannot store (a character without a CP932 form, or a line break, which
+  // would end its line there) would make every later save of the settings fail.
   if (Cp932Length(path) > kMaxPathBytes) {
     Notice(kPathTooLong);
     return false;
   }
-  if (!ToCp932(path)) {
+  if (!ToCp932(path) || path.find_first_of("\r\n") != std::string::npos) {
     Notice(kPathNotStorable);
     return false;
   }

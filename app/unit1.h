@@ -20,7 +20,7 @@ class QTabWidget;
 namespace orimo {
 
 class ActionButton;
-class DropHook;
+class AppMessage;
 class Panel;
 class RadioGroup;
 class TForm2;
@@ -88,7 +88,7 @@ class TForm1 : public QMainWindow, public RunHost {
   void RadioGroup1Click();
   void RadioGroup3Click();
 
-  // Drop targets: the dropped paths, as the drop hook hands them over.
+  // Drop targets: the dropped paths, as AppMessage hands them over.
   void Panel1DropFiles(const std::vector<std::string>& paths);
   void Panel2DropFiles(const std::vector<std::string>& paths);
   void Panel8DropFiles(const std::vector<std::string>& paths);
@@ -150,6 +150,7 @@ class TForm1 : public QMainWindow, public RunHost {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -159,6 +160,7 @@ class TForm1 : public QMainWindow, public RunHost {
   void LoadSettingsIntoControls();
   void InstallDropTargets();
   void StretchWithWidth();
+  void PlaceOnScreen();
   void FormDestroy();
 
   // False (after a notice) for a path the program cannot keep; the caller then changes nothing.
@@ -171,10 +173,12 @@ class TForm1 : public QMainWindow, public RunHost {
   RunFields fields_;
   std::unique_ptr<TLOG> log_;
   MessageBoxes boxes_;
-  DropHook* dropHook_ = nullptr;
+  AppMessage* appMessage_ = nullptr;
   bool busy_ = false;
   bool closeWhenIdle_ = false;
-  bool placed_ = false;
+  // Where the first placement stands: not made yet, made without a frame (a window manager may
+  // still add one), or final.
+  enum class Placement { None, Unframed, Final } placement_ = Placement::None;
 };
 
 // The program-wide references to the three windows, set by the entry point.

@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -16,13 +18,16 @@ namespace orimo {
 // ---------------------------------------------------------------------------------------------
 // Panel
 
-Panel::Panel(const QString& caption, Bevel bevel, QWidget* parent) : QLabel(parent), bevel_(bevel) {
+Panel::Panel(const QString& caption, Bevel bevel, QWidget* parent, int bevelWidth)
+    : QLabel(parent), bevel_(bevel), bevelWidth_(bevelWidth) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
   setFrameShape(QFrame::NoFrame);
   setAlignment(Qt::AlignCenter);
   setAutoFillBackground(true);
-  if (bevel_ == Bevel::RaisedSunken) setContentsMargins(3, 2, 3, 2);
+  // The caption keeps clear of both bevels, with a pixel to spare at the sides.
+  const int bevels = 2 * bevelWidth_;
+  if (bevel_ == Bevel::RaisedSunken) setContentsMargins(bevels + 1, bevels, bevels + 1, bevels);
   setText(caption);
 }
 
@@ -36,8 +41,9 @@ void Panel::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   const QPalette& pal = palette();
   // Outer raised, inner sunken: the look of a framed caption field.
-  qDrawShadePanel(&p, rect(), pal, false, 1);
-  qDrawShadePanel(&p, rect().adjusted(1, 1, -1, -1), pal, true, 1);
+  const int w = bevelWidth_;
+  qDrawShadePanel(&p, rect(), pal, false, w);
+  qDrawShadePanel(&p, rect().adjusted(w, w, -w, -w), pal, true, w);
 }
 
 void Panel::mousePressEvent(QMouseEvent* event) {
@@ -101,7 +107,7 @@ void RadioGroup::PlaceButtons() {
 // Binding to actions
 
 ActionButton::ActionButton(QAction* action, const QIcon& picture, bool pictureAbove, QWidget* parent)
-    : QToolButton(parent), action_(action) {
+    : QToolButton(parent), action_(action), pictureAbove_(pictureAbove) {
   setIcon(picture);
   setIconSize(pictureAbove ? QSize(24, 24) : QSize(32, 32));
   setToolButtonStyle(pictureAbove ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon);
@@ -109,6 +115,39 @@ ActionButton::ActionButton(QAction* action, const QIcon& picture, bool pictureAb
   connect(action_, &QAction::changed, this, &ActionButton::Follow);
   connect(this, &QToolButton::clicked, action_, [a = action_] { a->trigger(); });
   Follow();
+}
+
+void ActionButton::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionToolButton option;
+  initStyleOption(&option);
+  // The style draws the face, the frame and the focus; it would put picture and caption at the
+  // left edge of a wide button, so they are laid out here.
+  option.text.clear();
+  option.icon = QIcon();
+  painter.drawComplexControl(QStyle::CC_ToolButton, option);
+
+  // Picture and caption as one group, centred both ways; each centred across the group. Odd
+  // pixels of room go after the group, and a pressed button moves it one pixel down and right.
+  const QSize picture = iconSize();
+  const QFontMetrics metrics(font());
+  const QSize caption(metrics.horizontalAdvance(text()), metrics.height());
+  const int shift = isDown() || isChecked() ? 1 : 0;
+  QPoint picturePos, captionPos;
+  if (pictureAbove_) {
+    const int top = (height() - (picture.height() + kSpacing + caption.height()) + 1) / 2;
+    picturePos = {(width() - picture.width() + 1) / 2, top};
+    captionPos = {(width() - caption.width() + 1) / 2, top + picture.height() + kSpacing};
+  } else {
+    const int left = (width() - (picture.width() + kSpacing + caption.width()) + 1) / 2;
+    picturePos = {left, (height() - picture.height() + 1) / 2};
+    captionPos = {left + picture.width() + kSpacing, (height() - caption.height() + 1) / 2};
+  }
+  const QPoint offset(shift, shift);
+  const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+  painter.drawPixmap(picturePos + offset, icon().pixmap(picture, devicePixelRatio(), mode));
+  painter.drawItemText(QRect(captionPos + offset, caption), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                       palette(), isEnabled(), text(), QPalette::ButtonText);
 }
 
 void ActionButton::Follow() {

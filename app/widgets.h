@@ -14,13 +14,14 @@ class QRadioButton;
 namespace orimo {
 
 // A panel in the manner of the window's design: a caption, an optional double bevel (raised
-// outside, sunken inside, one pixel each) and a click. The caption is plain text, never markup.
+// outside, sunken inside, each `bevelWidth` pixels wide) and a click. The caption is plain text,
+// never markup.
 class Panel : public QLabel {
   Q_OBJECT
  public:
   enum class Bevel { None, RaisedSunken };
 
-  Panel(const QString& caption, Bevel bevel, QWidget* parent);
+  Panel(const QString& caption, Bevel bevel, QWidget* parent, int bevelWidth = 1);
 
   std::string Caption() const;
   void SetCaption(const std::string& caption);
@@ -35,6 +36,7 @@ class Panel : public QLabel {
 
  private:
   Bevel bevel_;
+  int bevelWidth_;
   bool pressed_ = false;
 };
 
@@ -66,16 +68,24 @@ class RadioGroup : public QGroupBox {
 };
 
 // A picture button bound to an action: it shows the action's caption and enabled state and
-// triggers it; the picture is the button's own.
+// triggers it; the picture is the button's own. Picture and caption stand as one group in the
+// middle of the button, the picture left of the caption or above it.
 class ActionButton : public QToolButton {
   Q_OBJECT
  public:
   ActionButton(QAction* action, const QIcon& picture, bool pictureAbove, QWidget* parent);
   QAction* Action() const { return action_; }
 
+  // Between the picture and the caption.
+  static constexpr int kSpacing = 4;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void Follow();
   QAction* action_;
+  bool pictureAbove_;
 };
 
 // Makes `entry` (a menu entry) follow `action`: enabled state always, caption unless the entry

@@ -2,12 +2,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 
 #include "platform/files.h"
+#include "resize/resize_run.h"
 
 namespace orimo::cli {
+namespace {
+
+// A copy opens its source for reading, and only a regular file is copied: the prediction asks
+// the same of the source, without reading it.
+bool CanCopyFrom(const std::string& path) { return ModificationTime(path).has_value(); }
+
+}  // namespace
 
 bool DryRunFiles::Taken(const std::string& path) const { return taken_.count(path) > 0 || Exists(path); }
 
@@ -24,12 +33,12 @@ bool DryRunFiles::MakeFolder(const std::string& path) {
 bool DryRunFiles::CopyNew(const std::string& from, const std::string& to) {
   auto slash = to.rfind('/');
   std::string folder = slash == std::string::npos ? "." : to.substr(0, slash);
-  if (Taken(to) || !IsDirectory(folder) || !FileSize(from)) return false;
+  if (Taken(to) || !IsDirectory(folder) || !CanCopyFrom(from)) return false;
   taken_.insert(to);
   return true;
 }
 
-bool DryRunFiles::CopyReplacing(const std::string& from, const std::string&) { return FileSize(from).has_value(); }
+bool DryRunFiles::CopyReplacing(const std::string& from, const std::string&) { return CanCopyFrom(from); }
 
 bool DryRunFiles::RenameNoReplace(const std::string& from, const std::string& to) {
   return Exists(from) && !Taken(to);
@@ -44,7 +53,14 @@ CliHost::CliHost(const std::string& baseDir, bool dryRun)
 
 bool CliHost::Interactive() { return ::isatty(STDIN_FILENO) && ::isatty(STDERR_FILENO); }
 
+void CliHost::SetProgressMax(int maximum) {
+  // As the window's bar: the position stays, clamped into the new range.
+  progressMax_ = std::max(1, maximum);
+  progress_ = std::min(progress_, progressMax_);
+}
+
 void CliHost::SetProgress(int position) {
+  position = std::clamp(position, 0, progressMax_);
   progress_ = position;
   if (!::isatty(STDERR_FILENO)) return;
   if (position == 0)
@@ -55,7 +71,8 @@ void CliHost::SetProgress(int position) {
 }
 
 void CliHost::Notice(const std::string& text) {
-  if (text == "ディレクトリ設定が正しくありません") {
+  // The folder settings cannot be run with: a usage error for a script.
+  if (text == "ディレクトリ設定が正しくありません" || text == kSameFolderNotice) {
     folderMessage = true;
     std::cerr << text << "\n";
     return;
@@ -73,10 +90,19 @@ bool CliHost::AskOkCancel(const std::string& text, const std::string& caption) {
 }
 
 bool CliHost::AskYesNo(const std::string& text, const std::string& caption) {
-  // A failed entry is reported and the walk goes on.
+  // A failed entry is reported. On a terminal the window's question follows, and No ends the
+  // type's walk as it does there; without one nobody can answer, and the walk goes on.
   ++failedEntries;
+  if (::isatty(STDERR_FILENO)) std::cerr << "\r\033[K";  // off the progress line
   std::cerr << caption << " " << text << "\n";
-  return true;
+  if (!Interactive()) return true;
+  for (;;) {
+    std::cerr << "[y/n] " << std::flush;
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;  // end of input stops, as No does
+    if (answer == "y" || answer == "Y" || answer == "yes") return true;
+    if (answer == "n" || answer == "N" || answer == "no") return false;
+  }
 }
 
 void CliHost::ShowError(const std::string& text) {

@@ -54,7 +54,7 @@ class CliHost : public RunHost {
   RunFields& Fields() override { return fields_; }
   TLOG& Log() override { return *log_; }
   void SetBusy(BusyKind, bool) override {}
-  void SetProgressMax(int maximum) override { progressMax_ = maximum; }
+  void SetProgressMax(int maximum) override;
   void SetProgress(int position) override;
   int Progress() override { return progress_; }
   void ProcessMessages() override {}

@@ -49,11 +49,13 @@ const char* const kOrganiseHelp =
 const char* const kResizeHelp =
     "usage: orimo-cli resize [--base DIR] [--from DIR] [--to DIR] [--size 0..4]\n"
     "  sizes: 0 320x240, 1 640x480, 2 800x600, 3 1024x768, 4 1280x960 (default: Orimo.ini's ModSize, else 1)\n"
-    "exit: 0 done, 1 a file could not be converted, 2 usage or folder settings error\n";
+    "exit: 0 done, 1 a file could not be converted, 2 usage or folder settings error (one folder for both)\n";
 
 const char* const kMarkHelp =
     "usage: orimo-cli delete-marked|restore-marked --mark @|x2 [--base DIR] [--from DIR] [--types LIST] [--yes]\n"
     "  delete-marked asks for confirmation on a terminal and needs --yes without one\n"
+    "  an entry that cannot be deleted or renamed is reported; on a terminal it asks whether to\n"
+    "  go on (n ends that type's walk), without one the walk goes on\n"
     "exit: 0 done, 1 some entry failed, 2 usage or folder settings error\n";
 
 struct UsageError {

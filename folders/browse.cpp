@@ -28,11 +28,16 @@ std::string BrowseForFolder(QWidget* parent, const std::string& startPath) {
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-  dialog.setDirectory(IsDirectory(startPath) ? QString::fromStdString(startPath) : QDir::homePath());
+  dialog.setDirectory(QDir::homePath());  // the default place, for a start path that is no folder
+  BrowseCallback(dialog, startPath);
   if (dialog.exec() != QDialog::Accepted) return {};
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return {};
   return chosen.front().toStdString();
+}
+
+void BrowseCallback(QFileDialog& dialog, const std::string& startPath) {
+  if (IsDirectory(startPath)) dialog.setDirectory(QString::fromStdString(startPath));
 }
 
 void SetFolderDialogForTests(std::function<std::string(const std::string& startPath)> answer) {

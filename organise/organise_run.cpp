@@ -1,5 +1,6 @@
 #include "organise/organise_run.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "app/run_host.h"
 #include "organise/exif_reader.h"
 #include "organise/file_types.h"
+#include "platform/cp932.h"
 #include "platform/files.h"
 
 namespace orimo {
@@ -24,12 +26,18 @@ std::string FileDateName(const LocalTime& t) {
   return text;
 }
 
-// The date name comes from the file's bytes; a "/" in it would make the month folder or the
-// copy's name reach outside the destination, so it stands as "_" in the paths built from it.
-std::string PathSafe(std::string dateName) {
-  for (char& c : dateName)
+// A piece of a date name as a name in the file system. The date name is CP932 text taken from
+// whatever the file holds, while the file system's names are UTF-8: converted, a name the run
+// writes lists back as the same text. A byte CP932 does not define becomes U+FFFD, the same way
+// every time. A "/" would make the month folder or the copy's name reach outside the
+// destination, so it stands as "_".
+std::string FileSystemName(std::string_view cp932) {
+  const bool ascii =
+      std::all_of(cp932.begin(), cp932.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  std::string name = ascii ? std::string(cp932) : FromCp932(cp932);  // ASCII is the same in both
+  for (char& c : name)
     if (c == '/') c = '_';
-  return dateName;
+  return name;
 }
 
 void Advance(RunHost& host) { host.SetProgress(host.Progress() + 1); }
@@ -121,7 +129,8 @@ struct Walk {
     return Next::Continue;
   }
 
-  Next CopyFailure(const std::string& source, const std::string& target, const std::string& dateName) {
+  // `name`: the date name as a file name.
+  Next CopyFailure(const std::string& source, const std::string& target, const std::string& name) {
     RunFields& fields = host.Fields();
     Tell(OrganiseEvent::Clash, source, target);
     if (IgnoreCopyFailures) {
@@ -151,7 +160,7 @@ struct Walk {
         Log("コピー失敗：再確認フォルダへ");
         std::string sideFolder = fields.BaseDir + "/Recheck";
         MakeFolderIfMissing(Files(), sideFolder);
-        std::string copy = sideFolder + "/" + dateName + fields.CurrentExt;
+        std::string copy = sideFolder + "/" + name + fields.CurrentExt;
         if (Files().CopyNew(source, copy)) Tell(OrganiseEvent::ToSideFolder, source, copy);
         break;
       }
@@ -194,15 +203,14 @@ struct Walk {
       Log("正常終了　FileClose(FileHnd)");
       dateName = read.dateName;
     }
-    dateName = PathSafe(std::move(dateName));
-
     const std::string monthFolder = destination + "/" + MonthFolderName(dateName);
     MakeFolderIfMissing(Files(), monthFolder);
-    const std::string target = monthFolder + "/" + dateName + host.Fields().CurrentExt;
+    const std::string name = FileSystemName(dateName);
+    const std::string target = monthFolder + "/" + name + host.Fields().CurrentExt;
     // Never replaces, and never leaves a partial file under the date name.
     const bool copied = Files().CopyNew(source, target);
     Advance(host);
-    if (!copied) return CopyFailure(source, target, dateName);
+    if (!copied) return CopyFailure(source, target, name);
     Tell(OrganiseEvent::Copied, source, target);
     if (options.markOrganised) Mark(source, kOrganisedMark);
     return Next::Continue;
@@ -212,9 +220,11 @@ struct Walk {
 }  // namespace
 
 std::string MonthFolderName(const std::string& dateName) {
+  // Year and month are taken by bytes and converted each on its own, so that a character the
+  // field cuts in two never takes "年" or "月" with it.
   std::string year = dateName.substr(0, 4);
   std::string month = dateName.size() > 4 ? dateName.substr(4, 2) : std::string();
-  return year + "年" + month + "月";
+  return FileSystemName(year) + "年" + FileSystemName(month) + "月";
 }
 
 void OrganizeFiles(RunHost& host, const std::string& pattern) {

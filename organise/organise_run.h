@@ -14,7 +14,9 @@ void OrganiseCommand(RunHost& host);
 // host.Fields().CurrentExt holds that extension.
 void OrganizeFiles(RunHost& host, const std::string& pattern);
 
-// "2010年03月" from "20100312_061919"; shorter date names give what there is.
+// "2010年03月" from "20100312_061919"; shorter date names give what there is. The date name is
+// the reader's CP932 text; the folder's name is the file system's text (UTF-8), each byte that is
+// no CP932 standing as U+FFFD and a "/" as "_".
 std::string MonthFolderName(const std::string& dateName);
 
 }  // namespace orimo

@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kDone = "変換完了";
 constexpr const char* kBadFolders = "ディレクトリ設定が正しくありません";
-constexpr const char* kSameFolder = "変換元と変換先が同じフォルダです";
 constexpr const char* kCannotCreate = "ファイル %s を作成できません";
 constexpr const char* kLogStart = "変換対象フォルダ:  ";
 constexpr const char* kLogEnd = "変換終了　FindClose(hFind)\n";
@@ -40,7 +39,7 @@ void ResizeCommand(RunHost& host) {
     if (!IsDirectory(source) || !IsDirectory(destination)) {
       host.Notice(kBadFolders);
     } else if (SameEntry(source, destination)) {
-      host.Notice(kSameFolder);
+      host.Notice(kSameFolderNotice);
     } else {
       try {
         ResizeJpegFiles(host, SearchPattern(source, ".jpg"));
@@ -78,7 +77,7 @@ int ResizeJpegFiles(RunHost& host, const std::string& pattern) {
     // A folder dropped during the run applies from the next file on.
     const std::string sourceFolder = host.FolderText(FolderPanel::ResizeSource);
     const std::string destinationFolder = host.FolderText(FolderPanel::ResizeDestination);
-    if (SameEntry(sourceFolder, destinationFolder)) throw PlatformError(kSameFolder);
+    if (SameEntry(sourceFolder, destinationFolder)) throw PlatformError(kSameFolderNotice);
     host.OnResizeFile(sourceFolder + "/" + names[i]);
     prepare(i + pipeline.Lookahead());
     const std::string encoded = pipeline.Take(i, sourceFolder + "/" + names[i]);

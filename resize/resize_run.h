@@ -7,6 +7,9 @@ namespace orimo {
 
 class RunHost;
 
+// The notice of a run whose source and destination are the same folder.
+inline constexpr const char* kSameFolderNotice = "変換元と変換先が同じフォルダです";
+
 struct PresetSize {
   int width;
   int height;

@@ -110,6 +110,9 @@ void PictureButton::paintEvent(QPaintEvent*) {
   initStyleOption(&option);
   option.text.clear();
   option.icon = QIcon();
+  // Enter and Space press the button that has the focus, so the focus shows from the moment the
+  // prompt opens, not only once the keyboard has moved it (the style's default).
+  if (hasFocus()) option.state |= QStyle::State_KeyboardFocusChange;
   painter.drawControl(QStyle::CE_PushButton, option);  // frame and focus rectangle
 
   // Picture and caption form one block, centred both ways; a pressed button shifts it.

@@ -1,5 +1,6 @@
 // The command-line front end, run as the built executable without a terminal.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,36 @@ TEST_F(CliOrganise, ExitCodes) {
   }
 }
 
+// A side-folder copy needs a source it can read: the dry run predicts the copy of a file that
+// cannot be opened as failing, as the run then finds it. Root reads every file, so the program
+// runs as nobody then.
+TEST(CliOrganiseSideFolder, DryRunPredictsACopyOfAnUnreadableSourceAsFailing) {
+  TempDir base;
+  const std::string from = base / "card", to = base / "photos";
+  test::MakeDirs(from);
+  test::MakeDirs(to);
+  WriteFile(from + "/open.jpg", "no exif");
+  WriteFile(from + "/locked.jpg", "no exif, and no reading");
+  ASSERT_EQ(::chmod((from + "/locked.jpg").c_str(), 0), 0);
+  const bool root = ::geteuid() == 0;
+  for (const std::string& folder : {base.path(), from, to}) ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  const uid_t user = root ? 65534 : test::kSameUser;
+  const std::vector<std::string> args{"organise", "--base", base.path(), "--from", from, "--to", to, "--types",
+                                      "jpeg", "--basis", "exif", "--on-clash", "skip", "--on-unreadable", "exifng"};
+  std::vector<std::string> dryArgs = args;
+  dryArgs.push_back("--dry-run");
+
+  CliRun dry = RunCli(dryArgs, base.path(), user);
+  EXPECT_EQ(dry.status, 1) << dry.err;
+  EXPECT_NE(dry.out.find("would copy 0, marked 0, clashes 0, unreadable 2, to side folders 1\n"), std::string::npos)
+      << dry.out;
+  CliRun real = RunCli(args, base.path(), user);
+  EXPECT_EQ(real.status, 1) << real.err;
+  EXPECT_NE(real.out.find("copied 0, marked 0, clashes 0, unreadable 2, to side folders 1\n"), std::string::npos)
+      << real.out;
+  EXPECT_EQ(test::ListNames(base / "ExifNG"), std::vector<std::string>{"1_open.jpg"});
+}
+
 TEST(CliOrganiseClean, EverythingOrganisedExitsZeroAndSettingsAreRead) {
   TempDir base;
   test::MakeDirs(base / "in");
@@ -216,6 +247,32 @@ TEST(CliResize, ConvertsAndNamesTheFileThatEndsTheRun) {
   EXPECT_EQ(bad.out.find("変換完了"), std::string::npos);
 }
 
+// Folders a resize cannot run with are a folder settings error: exit 2, nothing written.
+TEST(CliResize, FolderErrorsExitTwo) {
+  TempDir base;
+  test::MakeDirs(base / "in");
+  WriteFile(base / "in/a.jpg", test::SmallJpeg(40, 30));
+  ASSERT_EQ(::symlink((base / "in").c_str(), (base / "link").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string to;
+    const char* message;
+  } const kCases[] = {
+      {"no destination", base / "missing", "ディレクトリ設定が正しくありません"},
+      {"the same folder", base / "in", "変換元と変換先が同じフォルダです"},
+      {"the same folder by another path", base / "link/", "変換元と変換先が同じフォルダです"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = ReadFile(base / "in/a.jpg");
+    CliRun r = RunCli({"resize", "--from", base / "in", "--to", c.to, "--size", "0"}, base.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("変換完了"), std::string::npos);
+    EXPECT_EQ(ReadFile(base / "in/a.jpg"), before);
+  }
+}
+
 TEST(CliMarks, DeleteNeedsYesWithoutATerminalAndReportsFailures) {
   TempDir base;
   test::MakeDirs(base / "in/album.jpg@");
@@ -236,6 +293,58 @@ TEST(CliMarks, DeleteNeedsYesWithoutATerminalAndReportsFailures) {
   CliRun restored = RunCli({"restore-marked", "--mark", "x2", "--from", base / "in"}, base.path());
   EXPECT_EQ(restored.status, 0);
   EXPECT_TRUE(test::PathExists(base / "in/c.jpg"));
+}
+
+// On a terminal a failed entry asks the window's question: "n" ends that type's walk, "y" goes
+// on. Every entry here fails, so the questions come in the same order whatever the listing's:
+// JPEG's first is answered n, BMP's two y and n.
+TEST(CliMarks, OnATerminalAFailureAsksAndNoEndsThatType) {
+  struct Case {
+    const char* command;
+    const char* mark;
+    bool unmarkedTaken;  // restore fails on a taken name; delete fails on a folder
+    const char* done;
+  } const kCases[] = {
+      {"delete-marked", "@", false, "削除完了"},
+      {"restore-marked", "x2", true, "ファイル名復元完了"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.command);
+    TempDir base;
+    const std::string from = base / "in";
+    test::MakeDirs(from);
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "a.bmp", "b.bmp"}) {
+      const std::string path = from + "/" + name;
+      if (c.unmarkedTaken) {
+        WriteFile(path, "unmarked");
+        WriteFile(path + c.mark, "marked");
+      } else {
+        test::MakeDirs(path + c.mark);
+      }
+    }
+    CliRun r = test::RunCliOnTerminal(
+        {c.command, "--mark", c.mark, "--from", from, "--types", "jpeg,bmp", "--yes"}, base.path(), "n\ny\nn\n");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    std::size_t questions = 0, jpeg = 0;
+    for (const auto& line : Lines(r.out)) {
+      if (line.find("続けますか？") != std::string::npos) ++questions;
+      if (line.find(from + "/") == 0 && line.find(".jpg") != std::string::npos) ++jpeg;
+    }
+    EXPECT_EQ(questions, 3u) << r.out;
+    EXPECT_EQ(jpeg, 1u) << r.out;  // one JPEG question: its No ended the JPEG walk
+    EXPECT_NE(r.out.find(c.done), std::string::npos) << r.out;
+  }
+}
+
+// Without a terminal nobody is asked: every failure is reported and the walk goes on.
+TEST(CliMarks, WithoutATerminalEveryFailureIsReportedAndTheWalkGoesOn) {
+  TempDir base;
+  test::MakeDirs(base / "in");
+  for (const char* name : {"a.jpg@", "b.jpg@", "c.jpg@"}) test::MakeDirs(base / "in/" + name);
+  CliRun r = RunCli({"delete-marked", "--mark", "@", "--from", base / "in", "--types", "jpeg", "--yes"}, base.path());
+  EXPECT_EQ(r.status, 1);
+  for (const char* name : {"a.jpg@", "b.jpg@", "c.jpg@"}) EXPECT_NE(r.err.find(base / "in/" + name), std::string::npos);
+  EXPECT_EQ(r.err.find("[y/n]"), std::string::npos);
 }
 
 }  // namespace

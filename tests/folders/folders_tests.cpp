@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "folders/app_message.h"
 #include "folders/browse.h"
-#include "folders/drop_hook.h"
 #include "folders/shell.h"
 #include "tests/support/temp_dir.h"
 
@@ -213,7 +213,7 @@ class Drops : public ::testing::Test {
   static QUrl File(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)); }
 
   TempDir dir;
-  DropHook hook;
+  AppMessage hook;
   std::unique_ptr<QWidget> window;
   Target* panel1;
   Target* panel2;
@@ -273,7 +273,7 @@ TEST_F(Drops, HandlerRunsAfterTheDropHasEnded) {
 
   dropped.clear();
   {
-    DropHook shortLived;
+    AppMessage shortLived;
     shortLived.AddPanel(other, [this](const Names& p) { dropped.push_back({"Other", p}); });
     QDropEvent again(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     again.ignore();
@@ -392,6 +392,34 @@ TEST_F(Browse, DialogOpensOnTheStartFolder) {
     EXPECT_TRUE(nonNative);
     EXPECT_TRUE(dirsOnly);
     EXPECT_TRUE(typable);
+  }
+}
+
+// The dialog's callback selects the start path only when it is a folder.
+TEST_F(Browse, CallbackSelectsTheStartPathWhenItIsAFolder) {
+  MakeDirs(dir / "写真");
+  MakeDirs(dir / "default");
+  WriteFile(dir / "a.jpg", "x");
+  const std::string place = dir / "default";
+  struct Case {
+    const char* what;
+    std::string start;
+    std::string selected;
+  } const kCases[] = {
+      {"a folder", dir / "写真", dir / "写真"},
+      {"the root", "/", "/"},
+      {"empty", "", place},
+      {"the design-time caption", "***", place},
+      {"a file", dir / "a.jpg", place},
+      {"nothing there", dir / "missing", place},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setDirectory(QString::fromStdString(place));
+    BrowseCallback(dialog, c.start);
+    EXPECT_EQ(dialog.directory().absolutePath().toStdString(), c.selected);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "organise/organise_run.h"
+#include "platform/cp932.h"
 #include "platform/files.h"
 #include "tests/support/exif_fixture.h"
 #include "tests/support/fake_host.h"
@@ -38,6 +39,10 @@ TEST(MonthFolderName, TakesWhatThereIs) {
   } kCases[] = {
       {"20100312_061919", "2010年03月"}, {"", "年月"}, {"201", "201年月"}, {"2010", "2010年月"},
       {"20105", "2010年5月"}, {"        _      ", "    年  月"},
+      // CP932 from the file becomes the file system's UTF-8, year and month each on their own.
+      {"\x95\xBD\x90\xAC\x8F\x74", "平成年春月"}, {"\xB6\xD2\xD7\xB0\xDD\xB8", "ｶﾒﾗｰ年ﾝｸ月"},
+      {"201\x95\xBD\x90", "201\uFFFD年ｽ\uFFFD月"},  // a character cut by each field
+      {"\x80\xA0\xFD\xFF\x81/", "\uFFFD\uFFFD\uFFFD\uFFFD年\uFFFD_月"},  // no CP932; "/" still "_"
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.dateName);
@@ -503,6 +508,48 @@ TEST_F(OrganiseRun, DateNameNeverLeavesTheDestination) {
   OrganiseCommand(*host);
   EXPECT_EQ(ListNames(root), (Names{"base", "dst", "src"}));
   EXPECT_EQ(ListTree(dst), Names{"..__年..月/..__..___.......jpg"});
+}
+
+// The date text holds whatever the file holds, CP932 text for the reader; the folder and file
+// names built from it are the file system's UTF-8, so that they list back as the same text.
+// Bytes that are no CP932 give U+FFFD each, the same names every time (the second photo of the
+// same moment clashes with the first); the recheck copy takes the same name.
+TEST_F(OrganiseRun, Cp932DateNamesBecomeNamesThatReadBackAsTheSameText) {
+  const std::string bad = "\uFFFD";
+  struct Case {
+    const char* what;
+    std::string date;        // the 19 bytes of the date text
+    std::string folder;      // the month folder as listed back
+    std::string name;        // the copy's name without its extension, as listed back
+    std::string readsBack;   // the name in CP932, when the date holds nothing but CP932
+  } const kCases[] = {
+      {"kanji", "\x95\xBD\x90\xAC:\x8F\x74:\x89\xC4 12:34:56", "平成年春月", "平成春夏_123456",
+       "\x95\xBD\x90\xAC\x8F\x74\x89\xC4_123456"},
+      {"half-width kana", "\xB6\xD2\xD7\xB0:\xDD\xB8:\xDE\xDF 01:02:03", "ｶﾒﾗｰ年ﾝｸ月", "ｶﾒﾗｰﾝｸﾞﾟ_010203",
+       "\xB6\xD2\xD7\xB0\xDD\xB8\xDE\xDF_010203"},
+      // The file name is the date name read whole: the character across year and month stands.
+      {"a character across two fields", "201\x95:\xBD\x90:01 00:00:00", "201" + bad + "年ｽ" + bad + "月",
+       "201平" + bad + "01_000000", ""},
+      {"bytes that are no CP932", "\x80\xA0\xFD\xFF:\x81/:01 00:00:00", bad + bad + bad + bad + "年" + bad + "_月",
+       bad + bad + bad + bad + bad + "_01_000000", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Reset();
+    Photo("a.jpg", c.date);
+    Photo("b.jpg", c.date);
+    host->duplicateAnswers = {AnswerToSideFolder};
+    OrganiseCommand(*host);
+    const std::string file = c.name + ".jpg";
+    EXPECT_EQ(ListTree(dst), Names{c.folder + "/" + file});
+    EXPECT_EQ(ListNames(base + "/Recheck"), Names{file});
+    const Names prompts = Prompts();
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_NE(prompts[0].find("|" + dst + "/" + c.folder + "/" + file + "|"), std::string::npos) << prompts[0];
+    if (!c.readsBack.empty()) {
+      EXPECT_EQ(ToCp932(c.name), c.readsBack);
+    }
+  }
 }
 
 TEST_F(OrganiseRun, BusyStateIsLeftWhenARunThrows) {

@@ -286,6 +286,32 @@ TEST_F(PromptsTest, KeysPressOnlyTheFocusedButtonAndEscDoesNothing) {
   });
 }
 
+// Enter and Space press the focused button, so the focus must show from the moment a prompt
+// opens, before any key has moved it: the focused button looks different from itself unfocused.
+template <class Dialog>
+void CheckFocusShowsAtOnce(Dialog& dialog) {
+  ExecWhileOpen(dialog, [&] {
+    ASSERT_EQ(dialog.focusWidget(), dialog.BitBtn1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));  // the platform activates it as it opens
+    const QImage focusedFirst = dialog.BitBtn1->grab().toImage();
+    const QImage plainSecond = dialog.BitBtn2->grab().toImage();
+    dialog.BitBtn2->setFocus(Qt::OtherFocusReason);
+    EXPECT_NE(dialog.BitBtn1->grab().toImage(), focusedFirst) << "中止 looked the same with and without the focus";
+    EXPECT_NE(dialog.BitBtn2->grab().toImage(), plainSecond) << "継続 looked the same with and without the focus";
+    dialog.close();
+  });
+}
+
+TEST_F(PromptsTest, FocusShowsFromTheMomentThePromptOpens) {
+  fields_.CurrentExt = ".mov";
+  TForm2 duplicate(fields_);
+  Record(duplicate);
+  CheckFocusShowsAtOnce(duplicate);
+  TForm3 nonExif(fields_);
+  Record(nonExif);
+  CheckFocusShowsAtOnce(nonExif);
+}
+
 TEST_F(PromptsTest, ReopeningKeepsTheFocusWhereItWasLeft) {
   fields_.CurrentExt = ".mov";
   TForm3 dialog(fields_);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QMimeData>
@@ -16,8 +17,10 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -333,6 +336,48 @@ void DropOn(QWidget* panel, const QStringList& paths) {
   QCoreApplication::processEvents();  // the handler runs once the drop has ended
 }
 
+// A line break cannot stand in a settings line: such a folder, dropped or chosen, is refused as
+// unstorable, and the session's other changes still reach the file at the end.
+TEST_F(WindowTest, FolderPathsWithALineBreakAreRefusedLikeOtherUnstorablePaths) {
+  struct Case {
+    const char* how;
+    FolderPanel panel;
+    const char* key;
+    std::string path;
+  };
+  const Case kCases[] = {
+      {"dropped, LF", FolderPanel::OrganiseSource, "Read", "/photos/a\nb"},
+      {"dropped, CR LF at the end", FolderPanel::ResizeDestination, "ModWrite", "/photos/a\r\n"},
+      {"chosen, CR", FolderPanel::OrganiseDestination, "Write", "/photos/a\rb"},
+      {"chosen, LF", FolderPanel::ResizeSource, "ModRead", "/写真\n[OPT]"},
+  };
+  TForm1& f = Open();
+  OrimoApplication::SetErrorBoxForTests([this](const std::string& t) { shown_.push_back("error:" + t); });
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.how);
+    shown_.clear();
+    const std::string before = ReadFile(Ini());
+    const std::string caption = f.FolderText(c.panel);
+    if (std::string(c.how).rfind("dropped", 0) == 0) {
+      DropOn(f.FolderPanelWidget(c.panel), {QString::fromStdString(c.path)});
+    } else {
+      SetFolderDialogForTests([&](const std::string&) { return c.path; });
+      // From the event loop, as a click runs it, so that an error reaches the error box.
+      QAction* browse = c.panel == FolderPanel::OrganiseDestination ? f.Action2 : f.Action8;
+      QMetaObject::invokeMethod(browse, &QAction::trigger, Qt::QueuedConnection);
+      QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(f.FolderText(c.panel), caption);
+    EXPECT_EQ(ReadFile(Ini()), before);
+    EXPECT_EQ(shown_, (std::vector<std::string>{std::string("notice:") + TForm1::kPathNotStorable}));
+  }
+  f.CheckBox6->setChecked(true);
+  Close();
+  EXPECT_EQ(Opt("AVI"), "0");
+  EXPECT_EQ(Opt("Search"), "1");
+  EXPECT_EQ(IniProfile::ReadString(Ini(), "DIR", "Read", "<none>"), "/");
+}
+
 TEST_F(WindowTest, DropEventsReachTheirPanelHandlerAlsoDuringARun) {
   TForm1& f = Open();
   f.SetBusy(BusyKind::Resize, true);
@@ -413,6 +458,161 @@ TEST_F(WindowTest, ActionStateAndCaptionReachButtonsAndMenuEntries) {
   EXPECT_EQ(texts(f.FolderMenu), (std::vector<std::string>{"整理元フォルダ", "整理先フォルダ", "Exif規格外フォルダ",
                                                            "重複再確認フォルダ", "変換元フォルダ", "変換先フォルダ"}));
   EXPECT_EQ(texts(f.HelpMenu), (std::vector<std::string>{"簡易マニュアルを見る"}));
+}
+
+// After a No the next type's walk counts on from where the bar was left, clamped to its own
+// maximum; Qt's bar would drop to its start when the new maximum is below the kept position.
+TEST_F(WindowTest, ProgressAfterANoCountsOnFromTheKeptPosition) {
+  struct Case {
+    const char* name;
+    void (TForm1::*command)();
+    const char* mark;
+    bool unmarkedTaken;  // restore fails on a taken name; delete fails on a folder
+  };
+  const Case kCases[] = {
+      {"delete @", &TForm1::Action4Execute, "@", false},
+      {"restore x2", &TForm1::Action7Execute, "x2", true},
+  };
+  // Every entry fails, so the questions come in the same order whatever the listing's order:
+  // JPEG Yes, No (kept 2); BMP counts on to 3 and 4, No; MOV is clamped to its maximum 2.
+  const std::pair<const char*, int> kTypes[] = {{".jpg", 5}, {".bmp", 4}, {".mov", 2}};
+  const std::vector<bool> kAnswers = {true, false, true, false, false};
+  const std::vector<std::pair<int, int>> kShown = {{1, 5}, {2, 5}, {3, 4}, {4, 4}, {2, 2}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir src;
+    for (auto [ext, count] : kTypes) {
+      for (int i = 0; i < count; ++i) {
+        const std::string name = src / (std::string(1, static_cast<char>('a' + i)) + ext);
+        if (c.unmarkedTaken) {
+          WriteFile(name, "unmarked");
+          WriteFile(name + c.mark, "marked");
+        } else {
+          test::MakeDirs(name + c.mark);
+        }
+      }
+    }
+    TForm1& f = Open();
+    f.Panel1->SetCaption(src.path());
+    f.CheckBox2->setChecked(true);
+    f.CheckBox5->setChecked(true);
+    std::vector<std::pair<int, int>> shown;
+    std::size_t asked = 0;
+    TForm1::MessageBoxes boxes;
+    boxes.notice = [this](const std::string& t) { shown_.push_back("notice:" + t); };
+    boxes.okCancel = [](const std::string&, const std::string&) { return true; };
+    boxes.yesNo = [&](const std::string&, const std::string&) {
+      shown.emplace_back(f.ProgressBar1->value(), f.ProgressBar1->maximum());
+      return asked < kAnswers.size() && kAnswers[asked++];
+    };
+    f.SetMessageBoxes(boxes);
+    (f.*c.command)();
+    EXPECT_EQ(shown, kShown);
+    EXPECT_EQ(f.ProgressBar1->value(), 0);
+    Close();
+  }
+}
+
+// The same after an Abort in the duplicate prompt of the organise run.
+TEST_F(WindowTest, ProgressAfterAnAbortCountsOnFromTheKeptPosition) {
+  TempDir src, dst;
+  // One second for all: the first of each type is copied, every later one clashes, in any order.
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "a.bmp", "b.bmp"}) {
+    WriteFile(src / name, name);
+    test::SetModificationTime(src / name, 2010, 3, 12, 6, 19, 18);
+  }
+  TForm1& f = Open();
+  f.Panel1->SetCaption(src.path());
+  f.Panel2->SetCaption(dst.path());
+  f.CheckBox2->setChecked(true);  // BMP: the basis is the file date
+  TForm2 prompt(f.Fields(), &f);
+  prompt.reportError = [](const std::string&) {};  // these files are no pictures
+  Form2 = &prompt;
+  // JPEG: copied (1), clash (2) Skip, clash (3) Abort. BMP, maximum 2: copied, clash Abort.
+  const std::vector<PictureButton*> kAnswers = {prompt.BitBtn2, prompt.BitBtn1, prompt.BitBtn1};
+  std::vector<std::pair<int, int>> shown;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != &prompt || shown.size() >= kAnswers.size()) return;
+    shown.emplace_back(f.ProgressBar1->value(), f.ProgressBar1->maximum());
+    kAnswers[shown.size() - 1]->click();
+  });
+  answerer.start(5);
+  f.Action3Execute();
+  answerer.stop();
+  Form2 = nullptr;
+  EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{2, 4}, {3, 4}, {2, 2}}));
+  EXPECT_EQ(f.ProgressBar1->value(), 0);
+  EXPECT_EQ(shown_, std::vector<std::string>{"notice:整理完了"});
+}
+
+// The coloured caption bars have bevels two pixels wide, the folder panels one: from the top and
+// left edges inwards the raised outer bevel is light and the sunken inner one dark, from the
+// bottom and right edges the other way round; then the face.
+TEST_F(WindowTest, CaptionBarsHaveTwoPixelBevels) {
+  TForm1& f = Open();
+  f.show();
+  const std::pair<Panel*, int> kPanels[] = {{f.Panel5, 2}, {f.Panel6, 2}, {f.Panel7, 2},
+                                            {f.Panel9, 2}, {f.Panel1, 1}, {f.Panel10, 1}};
+  for (auto [panel, width] : kPanels) {
+    SCOPED_TRACE(panel->Caption());
+    const QImage image = panel->grab().toImage();
+    const QPalette& pal = panel->palette();
+    auto expected = [&, width = width](int depth, bool fromTopLeft) {
+      const QPalette::ColorRole outer = fromTopLeft ? QPalette::Light : QPalette::Dark;
+      const QPalette::ColorRole inner = fromTopLeft ? QPalette::Dark : QPalette::Light;
+      return pal.color(depth < width ? outer : depth < 2 * width ? inner : QPalette::Window).name().toStdString();
+    };
+    auto at = [&](int x, int y) { return image.pixelColor(x, y).name().toStdString(); };
+    // Away from the centred caption: near the left end for the rows, mid-height for the columns.
+    const int w = image.width(), h = image.height(), x = 12, y = h / 2;
+    for (int depth = 0; depth <= 2 * width; ++depth) {
+      SCOPED_TRACE(depth);
+      EXPECT_EQ(at(x, depth), expected(depth, true)) << "top";
+      EXPECT_EQ(at(depth, y), expected(depth, true)) << "left";
+      EXPECT_EQ(at(x, h - 1 - depth), expected(depth, false)) << "bottom";
+      EXPECT_EQ(at(w - 1 - depth, y), expected(depth, false)) << "right";
+    }
+  }
+}
+
+// Where a button's picture and caption stand: what differs from the same button drawn without
+// them. The picture is a solid square while it is measured, so that it is seen whole.
+QRect ContentRect(ActionButton* button) {
+  const QString text = button->text();
+  const QIcon icon = button->icon();
+  QPixmap solid(button->iconSize());
+  solid.fill(Qt::black);
+  button->setIcon(QIcon(solid));
+  const QImage full = button->grab().toImage();
+  button->setText(QString());
+  button->setIcon(QIcon());
+  const QImage bare = button->grab().toImage();
+  button->setText(text);
+  button->setIcon(icon);
+  QRect content;
+  for (int y = 0; y < full.height(); ++y)
+    for (int x = 0; x < full.width(); ++x)
+      if (full.pixel(x, y) != bare.pixel(x, y)) content |= QRect(x, y, 1, 1);
+  return content;
+}
+
+// Picture buttons centre picture and caption as one group, the wide start buttons as well as
+// the small ones, picture left of the caption or above it.
+TEST_F(WindowTest, PictureButtonsCentrePictureAndCaptionAsOneGroup) {
+  TForm1& f = Open();
+  f.show();
+  for (ActionButton* button : {f.BitBtn1, f.BitBtn2, f.BitBtn3, f.BitBtn4, f.BitBtn5, f.BitBtn6, f.BitBtn7,
+                               f.BitBtn8, f.BitBtn9, f.BitBtn10}) {
+    SCOPED_TRACE(button->text().toStdString());
+    const QRect content = ContentRect(button);
+    ASSERT_FALSE(content.isEmpty());
+    const int left = content.left(), right = button->width() - 1 - content.right();
+    const int top = content.top(), bottom = button->height() - 1 - content.bottom();
+    // Ink, not the glyph cells, is measured: a caption that opens with 「 starts right of its cell.
+    EXPECT_LE(std::abs(left - right), 2) << "left " << left << ", right " << right;
+    EXPECT_LE(std::abs(top - bottom), 1) << "top " << top << ", bottom " << bottom;
+  }
 }
 
 TEST_F(WindowTest, ShortcutsReportMissingFoldersThroughTheNotice) {
@@ -503,9 +703,12 @@ TEST_F(WindowTest, ToolkitDialogsSpeakJapanese) {
 TEST_F(WindowTest, DesignedGeometryAndStretching) {
   TForm1& f = Open();
   f.show();
-  // The designed sizes are outer sizes: the frame, if the platform draws one, comes off.
+  // The designed sizes are outer sizes: the frame, if the platform draws one, comes off; the
+  // window stands in the centre of the screen, rounded down as Windows centres.
   const int frame = f.frameGeometry().width() - f.width();
-  EXPECT_EQ(f.frameGeometry().width(), 517);
+  const QRect area = f.screen()->availableGeometry();
+  EXPECT_EQ(f.frameGeometry(),
+            QRect(area.x() + (area.width() - 517) / 2, area.y() + (area.height() - 412) / 2, 517, 412));
   f.resize(517 - frame, 412);
   EXPECT_EQ(f.Panel1->geometry(), QRect(104, 48, 385, 57));
   EXPECT_EQ(f.Panel10->geometry(), QRect(208, 152, 280, 57));

@@ -1,4 +1,4 @@
-#include "folders/drop_hook.h"
+#include "folders/app_message.h"
 
 #include <QDropEvent>
 #include <QEvent>
@@ -28,14 +28,14 @@ bool CarriesLocalPath(const QMimeData* data) {
 
 }  // namespace
 
-DropHook::DropHook(QObject* parent) : QObject(parent) {}
+AppMessage::AppMessage(QObject* parent) : QObject(parent) {}
 
-void DropHook::AddPanel(QWidget* panel, Handler handler) {
+void AppMessage::AddPanel(QWidget* panel, Handler handler) {
   panel->setAcceptDrops(true);
   targets_.push_back({panel, std::move(handler)});
 }
 
-bool DropHook::eventFilter(QObject* watched, QEvent* event) {
+bool AppMessage::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) {
     return QObject::eventFilter(watched, event);
