@@ -1,5 +1,7 @@
 // The main window's wiring on the real widgets (offscreen platform): option rules, start-up
 // settings load, caption alignment, busy state, action binding, the general error handler.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -650,6 +652,19 @@ TEST_F(WindowTest, SettingsWriteFailureDuringConstructionEscapesTheConstructor) 
   // A folder where the settings file should be: the ModSize write-back cannot replace it.
   test::MakeDirs(Ini());
   EXPECT_THROW(TForm1 f, PlatformError);
+}
+
+TEST_F(WindowTest, AReadOnlySettingsFileThatMustTakeModSizeEndsTheStart) {
+  // Its folder is writable; the file itself is read-only, also for root.
+  WriteIni("ModSize=7\r\n");
+  ::chmod(Ini().c_str(), 0444);
+  try {
+    TForm1 f;
+    FAIL() << "the window was built";
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(std::string(e.what()), Ini() + " に書き込めません");
+  }
+  EXPECT_EQ(Opt("ModSize"), "7");
 }
 
 TEST_F(WindowTest, ClosingDuringARunWaitsForItsEnd) {
