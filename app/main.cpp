@@ -6,8 +6,8 @@
 
 #include "app/application.h"
 #include "app/unit1.h"
-#include "organise/prompts/unit2.h"
-#include "organise/prompts/unit3.h"
+#include "prompts/unit2.h"
+#include "prompts/unit3.h"
 #include "platform/error.h"
 #include "platform/instance_lock.h"
 

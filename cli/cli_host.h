@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "app/log.h"
-#include "app/run_host.h"
+#include "core/log.h"
+#include "core/run_host.h"
 
 namespace orimo::cli {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
-#include "cli/cli_host.h"
+#include "core/settings.h"
+#include "cli_host.h"
 #include "maintenance/marks.h"
 #include "organise/exif_reader.h"
-#include "organise/file_types.h"
+#include "core/file_types.h"
 #include "organise/organise_run.h"
 #include "platform/files.h"
 #include "resize/resize_run.h"

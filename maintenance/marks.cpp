@@ -3,8 +3,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/run_host.h"
-#include "organise/file_types.h"
+#include "core/run_host.h"
+#include "core/file_types.h"
 #include "platform/files.h"
 
 namespace orimo {

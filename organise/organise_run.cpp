@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/log.h"
-#include "app/run_host.h"
+#include "core/log.h"
+#include "core/run_host.h"
 #include "organise/exif_reader.h"
-#include "organise/file_types.h"
+#include "core/file_types.h"
 #include "platform/cp932.h"
 #include "platform/files.h"
 

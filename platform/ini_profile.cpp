@@ -1,4 +1,4 @@
-#include "ini_profile.h"
+#include "platform/ini_profile.h"
 
 #include <sys/stat.h>
 
@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cp932.h"
-#include "error.h"
-#include "files.h"
+#include "platform/cp932.h"
+#include "platform/error.h"
+#include "platform/files.h"
 
 namespace orimo {
 namespace {

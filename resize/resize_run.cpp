@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "app/log.h"
-#include "app/run_host.h"
-#include "organise/file_types.h"
+#include "core/log.h"
+#include "core/run_host.h"
+#include "core/file_types.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "resize/resize_pipeline.h"

@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
-#include "app/run_host.h"
+#include "core/log.h"
+#include "core/run_host.h"
 #include "organise/exif_reader.h"
 #include "organise/organise_run.h"
 #include "platform/files.h"

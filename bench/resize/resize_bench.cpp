@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/log.h"
-#include "app/run_host.h"
+#include "core/log.h"
+#include "core/run_host.h"
 #include "platform/files.h"
-#include "resize/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 #include "resize/jpeg_resizer.h"
 #include "resize/resize_run.h"
 

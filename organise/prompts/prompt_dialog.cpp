@@ -1,4 +1,4 @@
-#include "organise/prompts/prompt_dialog.h"
+#include "prompts/prompt_dialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -10,11 +10,11 @@
 #include <climits>
 #include <new>
 
-#include "app/run_host.h"
-#include "organise/prompts/prompt_widgets.h"
+#include "core/run_host.h"
+#include "prompts/prompt_widgets.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "resize/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 
 namespace orimo {
 

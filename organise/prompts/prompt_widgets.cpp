@@ -1,4 +1,4 @@
-#include "organise/prompts/prompt_widgets.h"
+#include "prompts/prompt_widgets.h"
 
 #include <QKeyEvent>
 #include <QPainter>

@@ -1,9 +1,9 @@
-#include "organise/prompts/unit2.h"
+#include "prompts/unit2.h"
 
 #include <QLabel>
 
-#include "app/run_host.h"
-#include "organise/prompts/prompt_widgets.h"
+#include "core/run_host.h"
+#include "prompts/prompt_widgets.h"
 #include "platform/cp932.h"
 
 namespace orimo {

@@ -1,9 +1,9 @@
-#include "organise/prompts/unit3.h"
+#include "prompts/unit3.h"
 
 #include <QLabel>
 
-#include "app/run_host.h"
-#include "organise/prompts/prompt_widgets.h"
+#include "core/run_host.h"
+#include "prompts/prompt_widgets.h"
 
 namespace orimo {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "platform/cp932.h"
 #include "tests/support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 #include <cstdlib>
 
 #include "platform/error.h"
-#include "resize/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 #include "resize/jpeg_resizer.h"
 #include "tests/fuzz/fuzz_file.h"
 

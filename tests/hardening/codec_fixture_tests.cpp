@@ -6,7 +6,7 @@
 #include "platform/cp932.h"
 #include "platform/error.h"
 #include "platform/ini_profile.h"
-#include "resize/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 #include "resize/jpeg_resizer.h"
 #include "tests/support/temp_dir.h"
 

@@ -17,7 +17,7 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/ini_profile.h"
-#include "resize/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 #include "resize/jpeg_resizer.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/exif_fixture.h"

@@ -21,7 +21,7 @@
 #include "platform/files.h"
 #include "platform/publish.h"
 #include "platform/ini_profile.h"
-#include "resize/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/exif_fixture.h"
 #include "tests/support/mounted_medium.h"

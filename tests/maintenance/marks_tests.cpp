@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "maintenance/marks.h"
-#include "organise/file_types.h"
+#include "core/file_types.h"
 #include "platform/files.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/temp_dir.h"

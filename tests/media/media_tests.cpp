@@ -10,13 +10,13 @@
 #include <map>
 #include <memory>
 
-#include "app/log.h"
+#include "core/log.h"
 #include "maintenance/marks.h"
 #include "organise/organise_run.h"
 #include "platform/files.h"
 #include "platform/ini_profile.h"
 #include "platform/publish.h"
-#include "resize/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 #include "resize/resize_run.h"
 #include "tests/support/exif_fixture.h"
 #include "tests/support/fake_host.h"

@@ -202,7 +202,9 @@ TEST(Files, CompareContentTellsSameDifferentAndUnreadable) {
   EXPECT_EQ(CompareContent(dir / "a", dir.path()), ContentComparison::Unreadable);  // a folder
   // A file this user may not read.
   int status = test::AsNobody([&] { return CompareContent(dir / "a", dir / "b") == ContentComparison::Unreadable ? 0 : 1; });
-  if (status >= 0) EXPECT_EQ(status, 0);
+  if (status >= 0) {
+    EXPECT_EQ(status, 0);
+  }
 }
 
 // The settings file the user may keep elsewhere through a link: the link stays, the file it
@@ -226,7 +228,9 @@ TEST(Files, RewriteFollowsLinksAndKeepsThem) {
     if (c.link) {
       real = dir / "elsewhere/settings.ini";
       ASSERT_EQ(::symlink(c.link, (dir / "Orimo.ini").c_str()), 0);
-      if (std::string(c.link) == "chain.ini") ASSERT_EQ(::symlink("elsewhere/settings.ini", (dir / "chain.ini").c_str()), 0);
+      if (std::string(c.link) == "chain.ini") {
+        ASSERT_EQ(::symlink("elsewhere/settings.ini", (dir / "chain.ini").c_str()), 0);
+      }
     }
     if (c.fileThere) WriteFile(real, "[DIR]\r\nRead=/old\r\n");
     ASSERT_TRUE(RewriteFile(dir / "Orimo.ini", "[DIR]\r\nRead=/new\r\n"));

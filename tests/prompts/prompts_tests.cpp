@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app/run_host.h"
-#include "organise/prompts/prompt_widgets.h"
-#include "organise/prompts/unit2.h"
-#include "organise/prompts/unit3.h"
+#include "core/run_host.h"
+#include "prompts/prompt_widgets.h"
+#include "prompts/unit2.h"
+#include "prompts/unit3.h"
 #include "platform/error.h"
 #include "platform/files.h"
-#include "resize/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 #include "tests/support/temp_dir.h"
 
 namespace orimo {

@@ -1,4 +1,4 @@
-#include "resize/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 
 #include <cstdio>
 #include <cstdlib>

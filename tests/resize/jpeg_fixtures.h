@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "resize/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 
 namespace orimo::test {
 

@@ -1,6 +1,6 @@
 #include "tests/resize/reference_resize.h"
 
-#include "resize/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 
 namespace orimo::test {
 

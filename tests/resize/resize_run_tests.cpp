@@ -9,7 +9,7 @@
 #include <jerror.h>
 
 #include "platform/files.h"
-#include "resize/jpeg_codec.h"
+#include "jpeg/jpeg_codec.h"
 #include "resize/jpeg_resizer.h"
 #include "tests/resize/jpeg_fixtures.h"
 #include "tests/resize/reference_resize.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
-#include "app/run_host.h"
+#include "core/log.h"
+#include "core/run_host.h"
 
 namespace orimo::test {
 

@@ -30,13 +30,13 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/log.h"
+#include "core/log.h"
 #include "app/unit1.h"
 #include "app/widgets.h"
 #include "folders/browse.h"
-#include "organise/prompts/prompt_widgets.h"
-#include "organise/prompts/unit2.h"
-#include "organise/prompts/unit3.h"
+#include "prompts/prompt_widgets.h"
+#include "prompts/unit2.h"
+#include "prompts/unit3.h"
 #include "platform/error.h"
 #include "platform/ini_profile.h"
 #include "tests/support/temp_dir.h"

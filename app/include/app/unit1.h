@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/run_host.h"
+#include "core/run_host.h"
 
 class QAction;
 class QCheckBox;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "organise/prompts/prompt_dialog.h"
+#include "prompts/prompt_dialog.h"
 
 class QLabel;
 
