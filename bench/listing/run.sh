@@ -5,9 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 if [ $# -gt 0 ]; then counts=("$@"); else counts=(10000 100000 200000); fi
-build=build-listing-release
+build=build-run  # the release preset
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORIMO_TESTS=OFF >/dev/null
+cmake --preset release >/dev/null
 if cmake --build "$build" --target listing_bench -j2 2>&1 | grep -E "error:|Error [0-9]"; then exit 1; fi
 bench=$build/bench/listing/listing_bench
 

@@ -14,9 +14,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 count=${1:-3000}
 rounds=${2:-7}
-build=build-organise-release
+build=build-run  # the release preset
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORIMO_TESTS=OFF >/dev/null
+cmake --preset release >/dev/null
 cmake --build "$build" --target organise_bench -j2 >/dev/null
 bench=$build/bench/organise/organise_bench
 

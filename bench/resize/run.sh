@@ -12,12 +12,12 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 rounds=${ROUNDS:-5}
 tool_rounds=${TOOL_ROUNDS:-3}
-build=build-resize/release
+build=build-run  # the release preset
 pictures=${ORIMO_BENCH_PICTURES:-${TMPDIR:-/tmp}/orimo-resize-bench-pictures}
 magick=/usr/bin/convert-im6.q16   # ImageMagick itself, not a wrapper earlier on PATH
 [ -x "$magick" ] || magick=$(command -v convert)
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DORIMO_TESTS=OFF >/dev/null
+cmake --preset release >/dev/null
 cmake --build "$build" --target resize_bench -j2 2>&1 | grep -E "error" && exit 1 || true
 bench=$build/bench/resize/resize_bench
 
