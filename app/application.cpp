@@ -6,9 +6,6 @@
 #include <QMessageBox>
 #include <QTranslator>
 
-#include <exception>
-
-#include "platform/error.h"
 
 namespace orimo {
 
@@ -34,18 +31,6 @@ OrimoApplication::OrimoApplication(int& argc, char** argv) : QApplication(argc, 
     installTranslator(translator);
   else
     delete translator;
-}
-
-bool OrimoApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const PlatformError& e) {
-    ShowErrorBox(e.what());
-  } catch (const std::exception& e) {
-    ShowErrorBox(e.what());
-  }
-  // The event counts as handled: the command that raised the error has ended.
-  return true;
 }
 
 void OrimoApplication::ShowErrorBox(const std::string& text) {

@@ -43,43 +43,6 @@ TForm3* Form3 = nullptr;
 
 namespace {
 
-constexpr int kDesignWidth = 517;
-constexpr int kDesignHeight = 412;
-const char* const kFontFamily = "IPAPGothic";
-const char* const kDropHint = "ここにフォルダをドロップ！";
-
-// Tabs of the page control are 100 × 20, whatever their captions need; the captions get the
-// whole tab, as the style's padding would cut the longer ones.
-class PageControl : public QTabWidget {
- public:
-  explicit PageControl(QWidget* parent) : QTabWidget(parent) {
-    // Borders included: 98 + 2 wide, 17 + 1 + 2 (the lift of the unselected tabs) high. The
-    // selected tab stands higher and takes the page's face, so the shown page is told apart.
-    tabBar()->setStyleSheet(QStringLiteral(
-        "QTabBar::tab { width: 98px; height: 17px; padding: 0px; margin-top: 2px;"
-        " border: 1px solid #a0a0a0; border-bottom: none;"
-        " border-top-left-radius: 2px; border-top-right-radius: 2px; background: #e1e1e1; }"
-        "QTabBar::tab:selected { height: 19px; margin-top: 0px; background: #f0f0f0; }"
-        "QTabBar::tab:!selected:hover { background: #e9e9e9; }"));
-    tabBar()->setElideMode(Qt::ElideNone);
-    tabBar()->setExpanding(false);
-  }
-};
-
-QFont TitleFont() {
-  QFont f(kFontFamily);
-  f.setPixelSize(16);
-  f.setBold(true);
-  return f;
-}
-
-void Colour(QWidget* w, QColor background, QColor text) {
-  QPalette pal = w->palette();
-  pal.setColor(QPalette::Window, background);
-  pal.setColor(QPalette::WindowText, text);
-  w->setPalette(pal);
-}
-
 struct FolderInfo {
   const char* key;
   std::size_t threshold;
@@ -106,17 +69,8 @@ int ExecBox(QWidget* parent, const std::string& text, const std::string& caption
 // Construction and end
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), boxes_(RealMessageBoxes(this)) {
-  QFont font(kFontFamily);
-  font.setPixelSize(12);
-  setFont(font);
-  Colour(this, QColor(0xF0, 0xF0, 0xF0), Qt::black);  // clBtnFace
-  resize(kDesignWidth, kDesignHeight);
-  // Group captions sit on the frame line, so the designed child positions hold.
-  setStyleSheet(QStringLiteral("QGroupBox { border: 1px solid #a0a0a0; border-radius: 2px; margin-top: 6px; }"
-                               "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
-                               " left: 7px; top: 0px; padding: 0px 2px; }"));
-
-  ImageList1 = MakeImageList();
+  // The design (form1_design.cpp).
+  CreateFace();
   CreateActions();
   CreatePages();
   CreateMenus();
@@ -131,6 +85,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), boxes_(RealMessageBoxes(t
                         FolderPanel::ResizeDestination})
     AlignFolderCaption(p);
   InstallDropTargets();
+  constructing_ = false;
 }
 
 TForm1::~TForm1() {
@@ -144,11 +99,7 @@ void TForm1::FormDestroy() {
   s.write = Panel2->Caption();
   s.modRead = Panel8->Caption();
   s.modWrite = Panel10->Caption();
-  s.types = Options().types;
-  s.search = RadioGroup1->ItemIndex() == 0 ? 0 : 1;
-  s.checked = CheckBox3->isChecked();
-  s.doubleMark = CheckBox4->isChecked();
-  s.modSize = RadioGroup3->ItemIndex();  // not written by the save
+  s.options = CurrentOptions();  // the preset is not written by the save
   try {
     SaveSettings(SettingsPath(fields_.BaseDir), s);
   } catch (const PlatformError& e) {
@@ -170,203 +121,6 @@ TForm1::MessageBoxes TForm1::RealMessageBoxes(QWidget* parent) {
   return b;
 }
 
-void TForm1::CreateActions() {
-  struct Def {
-    QAction** action;
-    const char* caption;
-    int picture;
-    void (TForm1::*execute)();
-  };
-  const Def defs[] = {
-      {&Action1, "整理元", 0, &TForm1::Action1Execute},
-      {&Action2, "整理先", 1, &TForm1::Action2Execute},
-      {&Action3, "日付ファイル名に変更＆整理開始", 2, &TForm1::Action3Execute},
-      {&Action4, "「＠」一括削除", 3, &TForm1::Action4Execute},
-      {&Action5, "「x2」一括削除", 3, &TForm1::Action5Execute},
-      {&Action6, "元に戻す", 4, &TForm1::Action6Execute},
-      {&Action7, "元に戻す", 4, &TForm1::Action7Execute},
-      {&Action8, "変換元", 0, &TForm1::Action8Execute},
-      {&Action9, "変換先", 1, &TForm1::Action9Execute},
-      {&Action10, "サイズ変換開始", 2, &TForm1::Action10Execute},
-  };
-  for (const Def& d : defs) {
-    *d.action = new QAction(ImageList1[static_cast<std::size_t>(d.picture)], QString::fromUtf8(d.caption), this);
-    connect(*d.action, &QAction::triggered, this, d.execute);
-  }
-}
-
-void TForm1::CreatePages() {
-  auto* central = new QWidget(this);
-  auto* layout = new QVBoxLayout(central);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  PageControl1 = new PageControl(central);
-  ProgressBar1 = new QProgressBar(central);
-  ProgressBar1->setFixedHeight(25);
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
-  ProgressBar1->setTextVisible(false);
-  layout->addWidget(PageControl1, 1);
-  layout->addWidget(ProgressBar1);
-  setCentralWidget(central);
-
-  TabSheet1 = new QWidget;
-  TabSheet3 = new QWidget;
-  TabSheet2 = new QWidget;
-  PageControl1->addTab(TabSheet1, QStringLiteral("整理実行"));
-  PageControl1->addTab(TabSheet3, QStringLiteral("JPEGサイズ変更"));
-  PageControl1->addTab(TabSheet2, QStringLiteral("環境設定＆削除"));
-  for (QWidget* page : {TabSheet1, TabSheet3, TabSheet2}) {
-    page->setAutoFillBackground(true);
-    Colour(page, QColor(0xF0, 0xF0, 0xF0), Qt::black);
-  }
-
-  auto title = [](QWidget* page, const char* caption, QRect place, QColor background, QColor text) {
-    auto* p = new Panel(QString::fromUtf8(caption), Panel::Bevel::RaisedSunken, page, 2);
-    p->setGeometry(place);
-    p->setFont(TitleFont());
-    Colour(p, background, text);
-    p->setCursor(Qt::PointingHandCursor);
-    return p;
-  };
-  auto folder = [](QWidget* page, QRect place) {
-    auto* p = new Panel(QStringLiteral("***"), Panel::Bevel::RaisedSunken, page);
-    p->setGeometry(place);
-    p->setToolTip(QString::fromUtf8(kDropHint));
-    p->setAutoFillBackground(false);
-    return p;
-  };
-  auto button = [](QAction* action, int picture, bool above, QWidget* parent, QRect place) {
-    auto* b = new ActionButton(action, ButtonPicture(picture), above, parent);
-    b->setGeometry(place);
-    return b;
-  };
-
-  // 整理実行
-  const QColor clHighlight(0x33, 0x99, 0xFF);
-  const QColor clInactiveCaptionText(0xD8, 0xE4, 0xF8);
-  const QColor clInfoBk(0xFF, 0xFF, 0xE1);
-  Panel5 = title(TabSheet1, "整理元フォルダ", {8, 16, 481, 32}, Qt::yellow, Qt::red);
-  BitBtn1 = button(Action1, 0, false, TabSheet1, {8, 48, 97, 57});
-  Panel1 = folder(TabSheet1, {104, 48, 385, 57});
-  Panel6 = title(TabSheet1, "整理先フォルダ", {8, 120, 481, 32}, clHighlight, QColor(0x00, 0xFF, 0x00));
-  BitBtn2 = button(Action2, 1, false, TabSheet1, {8, 152, 97, 57});
-  Panel2 = folder(TabSheet1, {104, 152, 385, 57});
-  BitBtn3 = button(Action3, 2, false, TabSheet1, {8, 223, 481, 65});
-
-  // JPEGサイズ変更
-  RadioGroup3 = new RadioGroup(QStringLiteral("伸縮するサイズ"),
-                               {QStringLiteral(" 320 x 240"), QStringLiteral(" 640 x 480"), QStringLiteral(" 800 x 600"),
-                                QStringLiteral("1024 x 768"), QStringLiteral("1280 x 960")},
-                               TabSheet3);
-  RadioGroup3->setGeometry(6, 16, 99, 194);
-  RadioGroup3->SetItemIndex(2);  // as designed; no handler is attached yet
-  Panel7 = title(TabSheet3, "変換元フォルダ", {112, 16, 377, 32}, clInfoBk, Qt::red);
-  BitBtn9 = button(Action8, 0, false, TabSheet3, {112, 48, 97, 57});
-  Panel8 = folder(TabSheet3, {208, 48, 280, 57});
-  Panel9 = title(TabSheet3, "変換先フォルダ", {112, 120, 377, 32}, clInactiveCaptionText, Qt::blue);
-  BitBtn10 = button(Action9, 1, false, TabSheet3, {112, 152, 97, 57});
-  Panel10 = folder(TabSheet3, {208, 152, 280, 57});
-  BitBtn8 = button(Action10, 5, false, TabSheet3, {8, 223, 481, 65});
-
-  // 環境設定＆削除
-  GroupBox1 = new QGroupBox(QStringLiteral("対象ファイル形式"), TabSheet2);
-  GroupBox1->setGeometry(8, 16, 130, 257);
-  const std::pair<QCheckBox**, const char*> types[] = {{&CheckBox1, "JPEG"}, {&CheckBox2, "BMP"}, {&CheckBox5, "MOV"},
-                                                       {&CheckBox6, "AVI"},  {&CheckBox7, "MP4"}, {&CheckBox8, "3G2"}};
-  int top = 25;
-  for (auto [box, caption] : types) {
-    *box = new QCheckBox(QString::fromUtf8(caption), GroupBox1);
-    (*box)->setGeometry(16, top, 97, 17);
-    top += 35;
-  }
-  CheckBox1->setChecked(true);
-  Panel3 = new Panel(QString(), Panel::Bevel::None, TabSheet2);
-  Panel3->setGeometry(118, 24, 17, 17);
-  Panel3->setAutoFillBackground(false);
-  Panel3->setCursor(Qt::PointingHandCursor);
-
-  RadioGroup1 = new RadioGroup(QStringLiteral("整理基準"), {QStringLiteral("撮影日（Exif)"), QStringLiteral("ファイル更新日")},
-                               TabSheet2);
-  RadioGroup1->setGeometry(152, 192, 130, 81);
-  RadioGroup1->SetItemIndex(0);
-
-  GroupBox2 = new QGroupBox(QStringLiteral("整理済みファイル"), TabSheet2);
-  GroupBox2->setGeometry(154, 16, 337, 81);
-  CheckBox3 = new QCheckBox(QStringLiteral("マークを付ける"), GroupBox2);
-  CheckBox3->setGeometry(16, 34, 105, 17);
-  CheckBox3->setChecked(true);
-  BitBtn4 = button(Action4, 3, true, GroupBox2, {124, 15, 97, 57});
-  BitBtn5 = button(Action6, 4, true, GroupBox2, {228, 15, 97, 57});
-
-  GroupBox3 = new QGroupBox(QStringLiteral("重複検出ファイル"), TabSheet2);
-  GroupBox3->setGeometry(154, 104, 337, 81);
-  CheckBox4 = new QCheckBox(QStringLiteral("マークを付ける"), GroupBox3);
-  CheckBox4->setGeometry(16, 34, 105, 17);
-  CheckBox4->setChecked(true);
-  BitBtn7 = button(Action5, 3, true, GroupBox3, {124, 15, 97, 57});
-  BitBtn6 = button(Action7, 4, true, GroupBox3, {228, 15, 97, 57});
-
-  Panel4 = new Panel(QString(), Panel::Bevel::None, TabSheet2);
-  Panel4->setGeometry(156, 164, 17, 17);
-  Panel4->setAutoFillBackground(false);
-  Panel4->setCursor(Qt::PointingHandCursor);
-  Panel3->raise();
-  Panel4->raise();
-
-  // Handlers, attached after the designed state so that only real changes run them.
-  connect(CheckBox2, &QCheckBox::toggled, this, &TForm1::CheckBox2Click);
-  connect(CheckBox5, &QCheckBox::toggled, this, &TForm1::CheckBox5Click);
-  connect(CheckBox6, &QCheckBox::toggled, this, &TForm1::CheckBox6Click);
-  connect(CheckBox7, &QCheckBox::toggled, this, &TForm1::CheckBox7Click);
-  connect(CheckBox8, &QCheckBox::toggled, this, &TForm1::CheckBox8Click);
-  RadioGroup1->OnClick = [this] { RadioGroup1Click(); };
-  RadioGroup3->OnClick = [this] { RadioGroup3Click(); };
-
-  Panel5->OnClick = [this] { Panel5Click(); };
-  Panel6->OnClick = [this] { Panel6Click(); };
-  Panel7->OnClick = [this] { Panel7Click(); };
-  Panel9->OnClick = [this] { Panel9Click(); };
-  Panel3->OnClick = [this] { Panel3Click(); };
-  Panel4->OnClick = [this] { Panel4Click(); };
-}
-
-void TForm1::CreateMenus() {
-  auto entry = [this](QMenu* menu, const char* caption, int picture) {
-    QAction* a = menu->addAction(ImageList1[static_cast<std::size_t>(picture)], QString::fromUtf8(caption));
-    return a;
-  };
-  FileMenu = menuBar()->addMenu(QStringLiteral("ファイル"));
-  N1 = entry(FileMenu, "", 0);
-  N2 = entry(FileMenu, "", 1);
-  N7 = entry(FileMenu, "", 0);
-  N8 = entry(FileMenu, "変換後", 1);
-  Exit1 = entry(FileMenu, "終了", 6);
-  BindMenuEntry(N1, Action1, false);
-  BindMenuEntry(N2, Action2, false);
-  BindMenuEntry(N7, Action8, false);
-  BindMenuEntry(N8, Action9, true);
-  connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
-
-  FolderMenu = menuBar()->addMenu(QStringLiteral("ディレクトリ参照"));
-  N3 = entry(FolderMenu, "整理元フォルダ", 0);
-  N4 = entry(FolderMenu, "整理先フォルダ", 0);
-  Exif1 = entry(FolderMenu, "Exif規格外フォルダ", 0);
-  N6 = entry(FolderMenu, "重複再確認フォルダ", 0);
-  N9 = entry(FolderMenu, "変換元フォルダ", 0);
-  N10 = entry(FolderMenu, "変換先フォルダ", 0);
-  connect(N3, &QAction::triggered, this, &TForm1::N3Click);
-  connect(N4, &QAction::triggered, this, &TForm1::N4Click);
-  connect(Exif1, &QAction::triggered, this, &TForm1::Exif1Click);
-  connect(N6, &QAction::triggered, this, &TForm1::N6Click);
-  connect(N9, &QAction::triggered, this, &TForm1::N9Click);
-  connect(N10, &QAction::triggered, this, &TForm1::N10Click);
-
-  HelpMenu = menuBar()->addMenu(QStringLiteral("ヘルプ"));
-  N5 = entry(HelpMenu, "簡易マニュアルを見る", 7);
-  connect(N5, &QAction::triggered, this, &TForm1::N5Click);
-}
-
 void TForm1::LoadSettingsIntoControls() {
   const Settings s = LoadSettings(SettingsPath(fields_.BaseDir));
   Panel1->SetCaption(s.read);
@@ -374,20 +128,20 @@ void TForm1::LoadSettingsIntoControls() {
   Panel8->SetCaption(s.modRead);
   Panel10->SetCaption(s.modWrite);
   // Each setting runs the control's handler as the user's change would.
-  QCheckBox* const typeBoxes[] = {CheckBox1, CheckBox2, CheckBox5, CheckBox6, CheckBox7, CheckBox8};
-  for (std::size_t i = 0; i < s.types.size(); ++i) typeBoxes[i]->setChecked(s.types[i]);
-  RadioGroup3->SetItemIndex(s.modSize);
-  RadioGroup1->SetItemIndex(s.search);
-  CheckBox3->setChecked(s.checked);
-  CheckBox4->setChecked(s.doubleMark);
+  const std::array<QCheckBox*, 6> typeBoxes = TypeBoxes();
+  for (std::size_t i = 0; i < typeBoxes.size(); ++i) typeBoxes[i]->setChecked(s.options.types[i]);
+  RadioGroup3->SetItemIndex(s.options.sizePreset);
+  RadioGroup1->SetItemIndex(static_cast<int>(s.options.dateBasis));
+  CheckBox3->setChecked(s.options.markOrganised);
+  CheckBox4->setChecked(s.options.markDuplicates);
 }
 
 void TForm1::InstallDropTargets() {
   appMessage_ = new AppMessage(this);
-  appMessage_->AddPanel(Panel1, [this](const std::vector<std::string>& p) { Panel1DropFiles(p); });
-  appMessage_->AddPanel(Panel2, [this](const std::vector<std::string>& p) { Panel2DropFiles(p); });
-  appMessage_->AddPanel(Panel8, [this](const std::vector<std::string>& p) { Panel8DropFiles(p); });
-  appMessage_->AddPanel(Panel10, [this](const std::vector<std::string>& p) { Panel10DropFiles(p); });
+  appMessage_->AddPanel(Panel1, [this](const std::vector<std::string>& p) { AtEdge([&] { Panel1DropFiles(p); }); });
+  appMessage_->AddPanel(Panel2, [this](const std::vector<std::string>& p) { AtEdge([&] { Panel2DropFiles(p); }); });
+  appMessage_->AddPanel(Panel8, [this](const std::vector<std::string>& p) { AtEdge([&] { Panel8DropFiles(p); }); });
+  appMessage_->AddPanel(Panel10, [this](const std::vector<std::string>& p) { AtEdge([&] { Panel10DropFiles(p); }); });
   if (qApp) qApp->installEventFilter(appMessage_);
 }
 
@@ -430,28 +184,6 @@ void TForm1::PlaceOnScreen() {
   }
 }
 
-void TForm1::StretchWithWidth() {
-  if (!Panel1) return;
-  // Measured against the outer width, so the designed sizes hold at the designed window size
-  // whatever frame the window manager draws.
-  const int delta = frameGeometry().width() - kDesignWidth;
-  auto stretch = [delta](QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(left, top, std::max(0, width + delta), height);
-  };
-  stretch(Panel5, 8, 16, 481, 32);
-  stretch(Panel1, 104, 48, 385, 57);
-  stretch(Panel6, 8, 120, 481, 32);
-  stretch(Panel2, 104, 152, 385, 57);
-  stretch(BitBtn3, 8, 223, 481, 65);
-  stretch(Panel7, 112, 16, 377, 32);
-  stretch(Panel8, 208, 48, 280, 57);
-  stretch(Panel9, 112, 120, 377, 32);
-  stretch(Panel10, 208, 152, 280, 57);
-  stretch(BitBtn8, 8, 223, 481, 65);
-  GroupBox2->move(154 + delta, 16);
-  GroupBox3->move(154 + delta, 104);
-}
-
 void TForm1::closeEvent(QCloseEvent* event) {
   if (busy_) {
     // A run is pumping messages inside a handler; ending the loop under it would destroy the
@@ -480,11 +212,15 @@ Panel* TForm1::FolderPanelWidget(FolderPanel panel) const {
   return Panel1;
 }
 
-RunOptions TForm1::Options() {
-  RunOptions o;
-  o.types = {CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox5->isChecked(),
-             CheckBox6->isChecked(), CheckBox7->isChecked(), CheckBox8->isChecked()};
-  o.dateBasis = RadioGroup1->ItemIndex();
+std::array<QCheckBox*, 6> TForm1::TypeBoxes() const {
+  return {CheckBox1, CheckBox2, CheckBox5, CheckBox6, CheckBox7, CheckBox8};  // file-type table order
+}
+
+Options TForm1::CurrentOptions() {
+  Options o;
+  const std::array<QCheckBox*, 6> typeBoxes = TypeBoxes();
+  for (std::size_t i = 0; i < typeBoxes.size(); ++i) o.types.Set(i, typeBoxes[i]->isChecked());
+  o.dateBasis = RadioGroup1->ItemIndex() == 0 ? DateBasis::CaptureDate : DateBasis::FileDate;
   o.markOrganised = CheckBox3->isChecked();
   o.markDuplicates = CheckBox4->isChecked();
   o.sizePreset = RadioGroup3->ItemIndex();
@@ -521,7 +257,7 @@ void TForm1::SetProgress(int position) {
   ProgressBar1->setValue(std::clamp(position, ProgressBar1->minimum(), ProgressBar1->maximum()));
 }
 
-int TForm1::Progress() { return ProgressBar1->value(); }
+void TForm1::StepProgress() { SetProgress(ProgressBar1->value() + 1); }
 
 void TForm1::ProcessMessages() { QCoreApplication::processEvents(); }
 
@@ -555,29 +291,24 @@ void TForm1::Action2Execute() { BrowseInto(FolderPanel::OrganiseDestination); }
 void TForm1::Action8Execute() { BrowseInto(FolderPanel::ResizeSource); }
 void TForm1::Action9Execute() { BrowseInto(FolderPanel::ResizeDestination); }
 
-void TForm1::Action3Execute() {
+// The commands' results are not used: the runs have told the user all there is to tell through
+// the window (notices, questions, the error box).
+void TForm1::Action3Execute() { static_cast<void>(OrganiseCommand(*this)); }
+void TForm1::Action10Execute() { static_cast<void>(ResizeCommand(*this)); }
+void TForm1::Action4Execute() { static_cast<void>(DeleteMarkedCommand(*this, Mark::Organised)); }
+void TForm1::Action5Execute() { static_cast<void>(DeleteMarkedCommand(*this, Mark::Duplicate)); }
+void TForm1::Action6Execute() { static_cast<void>(RestoreMarkedCommand(*this, Mark::Organised)); }
+void TForm1::Action7Execute() { static_cast<void>(RestoreMarkedCommand(*this, Mark::Duplicate)); }
+
+void TForm1::AtEdge(const std::function<void()>& handler) {
   try {
-    OrganiseCommand(*this);
-  } catch (...) {
-    // The window must not stay locked after an error ended the run.
-    if (busy_) SetBusy(BusyKind::Organise, false);
-    throw;
+    handler();
+  } catch (const PlatformError& e) {
+    // While the window is being built the error ends the start, with its message.
+    if (constructing_) throw;
+    OrimoApplication::ShowErrorBox(e.what());
   }
 }
-
-void TForm1::Action10Execute() {
-  try {
-    ResizeCommand(*this);
-  } catch (...) {
-    if (busy_) SetBusy(BusyKind::Resize, false);
-    throw;
-  }
-}
-
-void TForm1::Action4Execute() { DeleteMarkedCommand(*this, Mark::Organised); }
-void TForm1::Action5Execute() { DeleteMarkedCommand(*this, Mark::Duplicate); }
-void TForm1::Action6Execute() { RestoreMarkedCommand(*this, Mark::Organised); }
-void TForm1::Action7Execute() { RestoreMarkedCommand(*this, Mark::Duplicate); }
 
 void TForm1::AlignFolderCaption(FolderPanel panel) {
   Panel* p = FolderPanelWidget(panel);
@@ -638,23 +369,18 @@ void TForm1::Panel10DropFiles(const std::vector<std::string>& paths) { DropInto(
 // ---------------------------------------------------------------------------------------------
 // Option rules
 
-void TForm1::ForceFileDateIfTicked(QCheckBox* box) {
-  if (box->isChecked()) RadioGroup1->SetItemIndex(1);
+// The date-basis rule, the same as orimo-cli's: while any type but JPEG is ticked the basis is
+// the file date. Selecting the selected item changes nothing, so the rule ends after one step.
+void TForm1::ApplyDateBasisRule() {
+  if (ForcesFileDate(CurrentOptions().types)) RadioGroup1->SetItemIndex(static_cast<int>(DateBasis::FileDate));
 }
 
-void TForm1::CheckBox2Click() { ForceFileDateIfTicked(CheckBox2); }
-void TForm1::CheckBox5Click() { ForceFileDateIfTicked(CheckBox5); }
-void TForm1::CheckBox6Click() { ForceFileDateIfTicked(CheckBox6); }
-void TForm1::CheckBox7Click() { ForceFileDateIfTicked(CheckBox7); }
-void TForm1::CheckBox8Click() { ForceFileDateIfTicked(CheckBox8); }
-
-void TForm1::RadioGroup1Click() {
-  for (QCheckBox* b : {CheckBox2, CheckBox5, CheckBox6, CheckBox7, CheckBox8})
-    if (b->isChecked()) {
-      RadioGroup1->SetItemIndex(1);
-      return;
-    }
-}
+void TForm1::CheckBox2Click() { ApplyDateBasisRule(); }
+void TForm1::CheckBox5Click() { ApplyDateBasisRule(); }
+void TForm1::CheckBox6Click() { ApplyDateBasisRule(); }
+void TForm1::CheckBox7Click() { ApplyDateBasisRule(); }
+void TForm1::CheckBox8Click() { ApplyDateBasisRule(); }
+void TForm1::RadioGroup1Click() { ApplyDateBasisRule(); }
 
 void TForm1::RadioGroup3Click() { WriteModSize(SettingsPath(fields_.BaseDir), RadioGroup3->ItemIndex()); }
 

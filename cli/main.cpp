@@ -1,6 +1,9 @@
 // orimo-cli: the organise, resize and mark commands of the window, run from a terminal. Every
-// rule lives in the same libraries the window uses; this file only reads arguments and prints.
-#include <cstdio>
+// rule lives in the same libraries the window uses; this file reads arguments (with CLI11),
+// hands them to a command and turns the command's result into output and an exit code.
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -8,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "core/settings.h"
 #include "cli_host.h"
+#include "core/file_types.h"
+#include "core/options.h"
+#include "core/settings.h"
 #include "maintenance/marks.h"
 #include "organise/exif_reader.h"
-#include "core/file_types.h"
 #include "organise/organise_run.h"
 #include "platform/files.h"
 #include "resize/resize_run.h"
@@ -33,6 +37,8 @@ const char* const kMainHelp =
     "Options not given come from Orimo.ini in the base directory (never written).\n"
     "COMMAND --help tells each command's options.\n";
 
+const char* const kExifHelp = "usage: orimo-cli exif FILE...\n";
+
 const char* const kOrganiseHelp =
     "usage: orimo-cli organise [OPTIONS]\n"
     "  --base DIR            base directory: Orimo.ini, Log.txt, ExifNG, Recheck (default: .)\n"
@@ -46,47 +52,35 @@ const char* const kOrganiseHelp =
     "  --dry-run             print what would happen; change and log nothing\n"
     "exit: 0 every entry organised, 1 some were not, 2 usage or folder settings error\n";
 
-const char* const kResizeHelp =
-    "usage: orimo-cli resize [--base DIR] [--from DIR] [--to DIR] [--size 0..4]\n"
-    "  sizes: 0 320x240, 1 640x480, 2 800x600, 3 1024x768, 4 1280x960 (default: Orimo.ini's ModSize, else 1)\n"
-    "exit: 0 done, 1 a file could not be converted, 2 usage or folder settings error (one folder for both)\n";
+// The sizes are the window's presets.
+std::string ResizeHelp() {
+  std::string sizes;
+  for (std::size_t i = 0; i < kResizePresets.size(); ++i)
+    sizes += (i ? ", " : "") + std::to_string(i) + " " + std::to_string(kResizePresets[i].width) + "x" +
+             std::to_string(kResizePresets[i].height);
+  return "usage: orimo-cli resize [--base DIR] [--from DIR] [--to DIR] [--size 0..4]\n"
+         "  sizes: " + sizes + " (default: Orimo.ini's ModSize, else 1)\n"
+         "exit: 0 done, 1 a file could not be converted, 2 usage or folder settings error\n";
+}
 
 const char* const kMarkHelp =
     "usage: orimo-cli delete-marked|restore-marked --mark @|x2 [--base DIR] [--from DIR] [--types LIST] [--yes]\n"
     "  delete-marked asks for confirmation on a terminal and needs --yes without one\n"
-    "  an entry that cannot be deleted or renamed is reported; on a terminal it asks whether to\n"
-    "  go on (n ends that type's walk), without one the walk goes on\n"
     "exit: 0 done, 1 some entry failed, 2 usage or folder settings error\n";
 
 struct UsageError {
   std::string text;
 };
 
-// The arguments after the command, taken one by one.
-class Args {
- public:
-  Args(int argc, char** argv, int first) : args_(argv + first, argv + argc) {}
-  bool Done() const { return i_ >= args_.size(); }
-  std::string Next() { return args_[i_++]; }
-  std::string Value(const std::string& option) {
-    if (Done()) throw UsageError{option + " needs a value"};
-    return Next();
-  }
-
- private:
-  std::vector<std::string> args_;
-  std::size_t i_ = 0;
-};
-
-std::array<bool, 6> ParseTypes(const std::string& list) {
-  std::array<bool, 6> types{};
+FileTypeSet ParseTypes(const std::string& list) {
+  FileTypeSet types{};
   std::stringstream in(list);
   std::string item;
   while (std::getline(in, item, ',')) {
     bool found = false;
     for (std::size_t i = 0; i < kFileTypes.size(); ++i) {
       if (EndsWithNoCase(item, kFileTypes[i].name) && item.size() == std::string(kFileTypes[i].name).size()) {
-        types[i] = true;
+        types.Set(i, true);
         found = true;
       }
     }
@@ -95,12 +89,12 @@ std::array<bool, 6> ParseTypes(const std::string& list) {
   return types;
 }
 
-int ParseAnswer(const std::string& option, const std::string& value, bool clash) {
-  static const std::map<std::string, int> kClash = {{"ask", kAsk},    {"abort", 0},     {"skip", 1},
-                                                    {"always", 2},    {"recheck", 3},   {"overwrite", 4}};
-  static const std::map<std::string, int> kUnreadable = {
-      {"ask", kAsk}, {"abort", 0}, {"skip", 1}, {"always", 2}, {"exifng", 3}};
-  const auto& table = clash ? kClash : kUnreadable;
+const std::map<std::string, int> kClashAnswers = {{"ask", kAsk},    {"abort", 0},   {"skip", 1},
+                                                  {"always", 2},    {"recheck", 3}, {"overwrite", 4}};
+const std::map<std::string, int> kUnreadableAnswers = {
+    {"ask", kAsk}, {"abort", 0}, {"skip", 1}, {"always", 2}, {"exifng", 3}};
+
+int ParseAnswer(const std::string& option, const std::string& value, const std::map<std::string, int>& table) {
   auto it = table.find(value);
   if (it == table.end()) throw UsageError{option + ": unknown answer \"" + value + "\""};
   return it->second;
@@ -110,30 +104,41 @@ int ParseAnswer(const std::string& option, const std::string& value, bool clash)
 struct Common {
   std::string base = CurrentDirectory();
   std::optional<std::string> from, to;
-  std::optional<std::array<bool, 6>> types;
+  std::string types;
   bool help = false;
 
-  bool Take(const std::string& arg, Args& args) {
-    if (arg == "--base") base = args.Value(arg);
-    else if (arg == "--from") from = args.Value(arg);
-    else if (arg == "--to") to = args.Value(arg);
-    else if (arg == "--types") types = ParseTypes(args.Value(arg));
-    else if (arg == "--help" || arg == "-h") help = true;
-    else return false;
-    return true;
+  void AddTo(CLI::App& command, bool withTo) {
+    command.add_option("--base", base);
+    command.add_option("--from", from);
+    if (withTo) command.add_option("--to", to);
+    command.add_option("--types", types);
+    command.add_flag("-h,--help", help);
   }
+  FileTypeSet Types(const FileTypeSet& fromSettings) const { return types.empty() ? fromSettings : ParseTypes(types); }
 };
 
-int Exif(Args& args) {
-  std::vector<std::string> files;
-  while (!args.Done()) {
-    std::string arg = args.Next();
-    if (arg == "--help" || arg == "-h") {
-      std::cout << "usage: orimo-cli exif FILE...\n";
-      return 0;
-    }
-    files.push_back(arg);
+// The notices a run gave: on standard error when the command could not run with the folders
+// it was given (a usage error for a script), else on standard output.
+void PrintNotices(const CliHost& host, Outcome outcome) {
+  const bool refused = outcome == Outcome::FoldersNotValid || outcome == Outcome::SameFolder;
+  for (const std::string& text : host.notices) (refused ? std::cerr : std::cout) << text << "\n";
+}
+
+int ExitOfRefusal(Outcome outcome) {
+  return outcome == Outcome::FoldersNotValid || outcome == Outcome::SameFolder ? kUsage : -1;
+}
+
+void PrintEntry(const OrganiseEntry& e) {
+  switch (e.event) {
+    case OrganiseEvent::PassedMarked: std::cout << "skip " << e.source << " (marked)\n"; break;
+    case OrganiseEvent::Copied: std::cout << "copy " << e.source << " -> " << e.detail << "\n"; break;
+    case OrganiseEvent::Clash: std::cout << "clash " << e.source << " -> " << e.detail << "\n"; break;
+    case OrganiseEvent::Unreadable: std::cout << "unreadable " << e.source << " stage " << e.detail << "\n"; break;
+    default: break;
   }
+}
+
+int Exif(const std::vector<std::string>& files) {
   if (files.empty()) throw UsageError{"exif needs at least one FILE"};
   for (const auto& file : files) {
     CaptureDate date = ReadCaptureDate(file);
@@ -145,148 +150,174 @@ int Exif(Args& args) {
   return 0;
 }
 
-int Organise(Args& args) {
+struct OrganiseArgs {
   Common common;
-  std::optional<int> basis;
+  std::string basis, onClash = "ask", onUnreadable = "ask";
   std::optional<bool> mark, dupMark;
-  int onClash = kAsk, onUnreadable = kAsk;
   bool dryRun = false;
-  while (!args.Done()) {
-    std::string arg = args.Next();
-    if (common.Take(arg, args)) continue;
-    if (arg == "--basis") {
-      std::string v = args.Value(arg);
-      if (v != "exif" && v != "mtime") throw UsageError{"--basis: exif or mtime"};
-      basis = v == "exif" ? 0 : 1;
-    } else if (arg == "--mark" || arg == "--no-mark") {
-      mark = arg == "--mark";
-    } else if (arg == "--dup-mark" || arg == "--no-dup-mark") {
-      dupMark = arg == "--dup-mark";
-    } else if (arg == "--on-clash") {
-      onClash = ParseAnswer(arg, args.Value(arg), true);
-    } else if (arg == "--on-unreadable") {
-      onUnreadable = ParseAnswer(arg, args.Value(arg), false);
-    } else if (arg == "--dry-run") {
-      dryRun = true;
-    } else {
-      throw UsageError{"organise: unknown option " + arg};
-    }
-  }
-  if (common.help) {
-    std::cout << kOrganiseHelp;
-    return 0;
-  }
+};
+
+int Organise(const OrganiseArgs& a) {
+  if (!a.basis.empty() && a.basis != "exif" && a.basis != "mtime") throw UsageError{"--basis: exif or mtime"};
+  const int onClash = ParseAnswer("--on-clash", a.onClash, kClashAnswers);
+  const int onUnreadable = ParseAnswer("--on-unreadable", a.onUnreadable, kUnreadableAnswers);
   // Asking needs someone to ask; a script must say what to answer.
-  if (!dryRun && !CliHost::Interactive()) {
+  if (!a.dryRun && !CliHost::Interactive()) {
     if (onClash == kAsk) throw UsageError{"no terminal to ask on: give --on-clash"};
     if (onUnreadable == kAsk) throw UsageError{"no terminal to ask on: give --on-unreadable"};
   }
-  Settings settings = LoadSettings(SettingsPath(common.base));
-  CliHost host(common.base, dryRun);
-  host.folders[FolderPanel::OrganiseSource] = common.from.value_or(settings.read);
-  host.folders[FolderPanel::OrganiseDestination] = common.to.value_or(settings.write);
-  host.options.types = common.types.value_or(settings.types);
-  host.options.dateBasis = EffectiveDateBasis(host.options.types, basis.value_or(settings.search));
-  host.options.markOrganised = mark.value_or(settings.checked);
-  host.options.markDuplicates = dupMark.value_or(settings.doubleMark);
+  const Settings settings = LoadSettings(SettingsPath(a.common.base));
+  CliHost host(a.common.base, a.dryRun);
+  host.folders[FolderPanel::OrganiseSource] = a.common.from.value_or(settings.read);
+  host.folders[FolderPanel::OrganiseDestination] = a.common.to.value_or(settings.write);
+  host.options = settings.options;
+  host.options.types = a.common.Types(settings.options.types);
+  const DateBasis chosen = a.basis.empty() ? settings.options.dateBasis
+                                           : a.basis == "exif" ? DateBasis::CaptureDate : DateBasis::FileDate;
+  host.options.dateBasis = EffectiveDateBasis(host.options.types, chosen);
+  host.options.markOrganised = a.mark.value_or(settings.options.markOrganised);
+  host.options.markDuplicates = a.dupMark.value_or(settings.options.markDuplicates);
   host.onClash = onClash;
   host.onUnreadable = onUnreadable;
-  OrganiseCommand(host);
-  if (host.folderMessage) return kUsage;
-  const auto& t = host.tally;
-  std::cout << (dryRun ? "would copy " : "copied ") << t.copied << ", marked " << t.marked << ", clashes "
-            << t.clashes << ", unreadable " << t.unreadable << ", to side folders " << t.sideFolder << "\n";
+
+  const OrganiseResult result = OrganiseCommand(host, a.dryRun);
+  if (a.dryRun)
+    for (const OrganiseEntry& e : result.tally.entries) PrintEntry(e);
+  PrintNotices(host, result.outcome);
+  if (int refused = ExitOfRefusal(result.outcome); refused >= 0) return refused;
+  const OrganiseTally& t = result.tally;
+  std::cout << (a.dryRun ? "would copy " : "copied ") << t.copied << ", marked " << t.marked << ", clashes "
+            << t.clashes << ", unreadable " << t.unreadable << ", to side folders " << t.toSideFolder << "\n";
   return t.notOrganised > 0 ? 1 : 0;
 }
 
-int Resize(Args& args) {
-  Common common;
-  std::optional<int> size;
-  while (!args.Done()) {
-    std::string arg = args.Next();
-    if (common.Take(arg, args)) continue;
-    if (arg == "--size") {
-      std::string v = args.Value(arg);
-      if (v.size() != 1 || v[0] < '0' || v[0] > '4') throw UsageError{"--size: 0 to 4"};
-      size = v[0] - '0';
-    } else {
-      throw UsageError{"resize: unknown option " + arg};
-    }
-  }
-  if (common.help) {
-    std::cout << kResizeHelp;
-    return 0;
-  }
-  Settings settings = LoadSettings(SettingsPath(common.base));
+int Resize(const Common& common, const std::string& size) {
+  if (!size.empty() && (size.size() != 1 || size[0] < '0' || size[0] > '4')) throw UsageError{"--size: 0 to 4"};
+  const Settings settings = LoadSettings(SettingsPath(common.base));
   CliHost host(common.base, false);
   host.folders[FolderPanel::ResizeSource] = common.from.value_or(settings.modRead);
   host.folders[FolderPanel::ResizeDestination] = common.to.value_or(settings.modWrite);
-  host.options.sizePreset = size.value_or(settings.modSize);
-  ResizeCommand(host);
-  if (host.folderMessage) return kUsage;
-  return host.lastError.empty() ? 0 : 1;
+  host.options.sizePreset = size.empty() ? settings.options.sizePreset : size[0] - '0';
+
+  const ResizeResult result = ResizeCommand(host);
+  PrintNotices(host, result.outcome);
+  if (int refused = ExitOfRefusal(result.outcome); refused >= 0) return refused;
+  if (result.outcome != Outcome::StoppedByError) return 0;
+  // The error names the file it belongs to, or is told with it.
+  const std::string& file = result.tally.failedFile;
+  if (!file.empty() && result.error.find(file) == std::string::npos) std::cerr << file << ": ";
+  std::cerr << result.error << "\n";
+  return 1;
 }
 
-int Marks(Args& args, bool remove) {
-  Common common;
-  std::optional<Mark> mark;
-  bool yes = false;
-  while (!args.Done()) {
-    std::string arg = args.Next();
-    if (common.Take(arg, args)) continue;
-    if (arg == "--mark") {
-      std::string v = args.Value(arg);
-      if (v != "@" && v != "x2") throw UsageError{"--mark: @ or x2"};
-      mark = v == "@" ? Mark::Organised : Mark::Duplicate;
-    } else if (arg == "--yes" || arg == "-y") {
-      yes = true;
-    } else {
-      throw UsageError{std::string(remove ? "delete-marked" : "restore-marked") + ": unknown option " + arg};
-    }
-  }
-  if (common.help) {
-    std::cout << kMarkHelp;
-    return 0;
-  }
-  if (!mark) throw UsageError{"--mark @ or --mark x2 is needed"};
+int Marks(const Common& common, const std::string& markText, bool yes, bool remove) {
+  if (markText.empty()) throw UsageError{"--mark @ or --mark x2 is needed"};
+  if (markText != "@" && markText != "x2") throw UsageError{"--mark: @ or x2"};
+  const Mark mark = markText == "@" ? Mark::Organised : Mark::Duplicate;
   if (remove && !yes && !CliHost::Interactive()) throw UsageError{"no terminal to confirm on: give --yes"};
-  Settings settings = LoadSettings(SettingsPath(common.base));
+  const Settings settings = LoadSettings(SettingsPath(common.base));
   CliHost host(common.base, false);
   host.folders[FolderPanel::OrganiseSource] = common.from.value_or(settings.read);
-  host.options.types = common.types.value_or(settings.types);
+  host.options.types = common.Types(settings.options.types);
   host.assumeYes = yes;
-  if (remove)
-    DeleteMarkedCommand(host, *mark);
-  else
-    RestoreMarkedCommand(host, *mark);
-  if (host.folderMessage) return kUsage;
-  return host.failedEntries > 0 ? 1 : 0;
+
+  const MarksResult result = remove ? DeleteMarkedCommand(host, mark) : RestoreMarkedCommand(host, mark);
+  PrintNotices(host, result.outcome);
+  if (int refused = ExitOfRefusal(result.outcome); refused >= 0) return refused;
+  return result.tally.failed > 0 ? 1 : 0;
 }
 
-}  // namespace
-}  // namespace orimo::cli
-
-int main(int argc, char** argv) {
-  using namespace orimo::cli;
+int Main(int argc, char** argv) {
   if (argc < 2) {
     std::cerr << kMainHelp;
     return kUsage;
   }
-  std::string command = argv[1];
-  Args args(argc, argv, 2);
+  CLI::App app{"orimo-cli"};
+  app.set_help_flag();  // the help texts are the program's own
+  // An option given twice takes its last value, as a script that adds to a command line expects.
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  bool help = false;
+  app.add_flag("-h,--help", help);
+  app.require_subcommand(0, 1);
+
+  // exif takes whatever follows as file names, "-x.jpg" included.
+  CLI::App* exif = app.add_subcommand("exif");
+  exif->set_help_flag();
+  exif->allow_extras();
+  exif->prefix_command();
+
+  OrganiseArgs organise;
+  CLI::App* organiseCommand = app.add_subcommand("organise");
+  organiseCommand->alias("organize");
+  organiseCommand->set_help_flag();
+  organise.common.AddTo(*organiseCommand, true);
+  organiseCommand->add_option("--basis", organise.basis);
+  organiseCommand->add_flag_callback("--mark", [&] { organise.mark = true; });
+  organiseCommand->add_flag_callback("--no-mark", [&] { organise.mark = false; });
+  organiseCommand->add_flag_callback("--dup-mark", [&] { organise.dupMark = true; });
+  organiseCommand->add_flag_callback("--no-dup-mark", [&] { organise.dupMark = false; });
+  organiseCommand->add_option("--on-clash", organise.onClash);
+  organiseCommand->add_option("--on-unreadable", organise.onUnreadable);
+  organiseCommand->add_flag("--dry-run", organise.dryRun);
+
+  Common resize;
+  std::string size;
+  CLI::App* resizeCommand = app.add_subcommand("resize");
+  resizeCommand->set_help_flag();
+  resize.AddTo(*resizeCommand, true);
+  resizeCommand->add_option("--size", size);
+
+  Common marks[2];
+  std::string markText[2];
+  bool yes[2] = {false, false};
+  CLI::App* markCommands[2];
+  for (int i = 0; i < 2; ++i) {
+    markCommands[i] = app.add_subcommand(i == 0 ? "delete-marked" : "restore-marked");
+    markCommands[i]->set_help_flag();
+    marks[i].AddTo(*markCommands[i], false);
+    markCommands[i]->add_option("--mark", markText[i]);
+    markCommands[i]->add_flag("-y,--yes", yes[i]);
+  }
+
   try {
-    if (command == "--help" || command == "-h") {
+    app.parse(argc, argv);
+    if (*exif) {
+      std::vector<std::string> files = exif->remaining();
+      if (std::find(files.begin(), files.end(), "--help") != files.end() ||
+          std::find(files.begin(), files.end(), "-h") != files.end()) {
+        std::cout << kExifHelp;
+        return 0;
+      }
+      return Exif(files);
+    }
+    if (*organiseCommand) {
+      if (organise.common.help) return std::cout << kOrganiseHelp, 0;
+      return Organise(organise);
+    }
+    if (*resizeCommand) {
+      if (resize.help) return std::cout << ResizeHelp(), 0;
+      return Resize(resize, size);
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (!*markCommands[i]) continue;
+      if (marks[i].help) return std::cout << kMarkHelp, 0;
+      return Marks(marks[i], markText[i], yes[i], i == 0);
+    }
+    if (help) {
       std::cout << kMainHelp;
       return 0;
     }
-    if (command == "exif") return Exif(args);
-    if (command == "organise" || command == "organize") return Organise(args);
-    if (command == "resize") return Resize(args);
-    if (command == "delete-marked") return Marks(args, true);
-    if (command == "restore-marked") return Marks(args, false);
-    throw UsageError{"unknown command " + command};
+    throw UsageError{"unknown command " + std::string(argv[1])};
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "orimo-cli: " << e.what() << "\n";
+    return kUsage;
   } catch (const UsageError& e) {
     std::cerr << "orimo-cli: " << e.text << "\n";
     return kUsage;
   }
 }
+
+}  // namespace
+}  // namespace orimo::cli
+
+int main(int argc, char** argv) { return orimo::cli::Main(argc, argv); }

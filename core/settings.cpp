@@ -40,7 +40,9 @@ int DecodeModSize(bool present, const std::string& text) {
   return static_cast<int>(std::clamp<std::int64_t>(value, -1, 4));
 }
 
-int DecodeSearch(bool present, const std::string& text) { return present && text == "0" ? 0 : present ? 1 : 0; }
+DateBasis DecodeSearch(bool present, const std::string& text) {
+  return !present || text == "0" ? DateBasis::CaptureDate : DateBasis::FileDate;
+}
 
 Settings LoadSettings(const std::string& iniPath) {
   Settings s;
@@ -51,16 +53,16 @@ Settings LoadSettings(const std::string& iniPath) {
     if (ReadSettingsKey(iniPath, "DIR", key, v)) *target = v;
   for (std::size_t i = 0; i < kTypeKeys.size(); ++i) {
     bool present = ReadSettingsKey(iniPath, "OPT", kTypeKeys[i], v);
-    s.types[i] = DecodeOnOff(present, v, i == 0);
+    s.options.types.Set(i, DecodeOnOff(present, v, i == 0));
   }
   bool present = ReadSettingsKey(iniPath, "OPT", "ModSize", v);
-  s.modSize = DecodeModSize(present, v);
+  s.options.sizePreset = DecodeModSize(present, v);
   present = ReadSettingsKey(iniPath, "OPT", "Search", v);
-  s.search = DecodeSearch(present, v);
+  s.options.dateBasis = DecodeSearch(present, v);
   present = ReadSettingsKey(iniPath, "OPT", "Checked", v);
-  s.checked = DecodeOnOff(present, v, true);
+  s.options.markOrganised = DecodeOnOff(present, v, true);
   present = ReadSettingsKey(iniPath, "OPT", "Double", v);
-  s.doubleMark = DecodeOnOff(present, v, true);
+  s.options.markDuplicates = DecodeOnOff(present, v, true);
   return s;
 }
 
@@ -79,16 +81,10 @@ void SaveSettings(const std::string& iniPath, const Settings& s) {
   WriteFolderSetting(iniPath, "ModWrite", s.modWrite);
   auto onOff = [](bool on) { return std::string(on ? "0" : "1"); };
   for (std::size_t i = 0; i < kTypeKeys.size(); ++i)
-    IniProfile::WriteString(iniPath, "OPT", kTypeKeys[i], onOff(s.types[i]));
-  IniProfile::WriteString(iniPath, "OPT", "Search", s.search == 0 ? "0" : "1");
-  IniProfile::WriteString(iniPath, "OPT", "Checked", onOff(s.checked));
-  IniProfile::WriteString(iniPath, "OPT", "Double", onOff(s.doubleMark));
-}
-
-int EffectiveDateBasis(const std::array<bool, 6>& types, int search) {
-  for (std::size_t i = 1; i < types.size(); ++i)
-    if (types[i]) return 1;
-  return search == 0 ? 0 : 1;
+    IniProfile::WriteString(iniPath, "OPT", kTypeKeys[i], onOff(s.options.types[i]));
+  IniProfile::WriteString(iniPath, "OPT", "Search", s.options.dateBasis == DateBasis::CaptureDate ? "0" : "1");
+  IniProfile::WriteString(iniPath, "OPT", "Checked", onOff(s.options.markOrganised));
+  IniProfile::WriteString(iniPath, "OPT", "Double", onOff(s.options.markDuplicates));
 }
 
 }  // namespace orimo

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/log.h"
+#include "core/messages.h"
 #include "core/run_host.h"
 #include "organise/exif_reader.h"
 #include "core/file_types.h"
@@ -40,8 +41,6 @@ std::string FileSystemName(std::string_view cp932) {
   return name;
 }
 
-void Advance(RunHost& host) { host.SetProgress(host.Progress() + 1); }
-
 void MakeFolderIfMissing(FileOps& files, const std::string& path) {
   if (!files.IsDirectory(path)) files.MakeFolder(path);  // a failure shows later, as a failed copy
 }
@@ -49,7 +48,9 @@ void MakeFolderIfMissing(FileOps& files, const std::string& path) {
 // Walk state that lives for one type only.
 struct Walk {
   RunHost& host;
-  RunOptions options;
+  Options options;
+  OrganiseTally& tally;
+  bool recordEntries;
   bool IgnoreExifFailures = false;
   bool IgnoreCopyFailures = false;
 
@@ -57,8 +58,19 @@ struct Walk {
 
   void Log(std::string_view message) { host.Log().Write(message); }
   FileOps& Files() { return host.Files(); }
+  // Counts what happened to an entry for the command's result.
   void Tell(OrganiseEvent event, const std::string& source, const std::string& detail = {}) {
-    host.OnOrganise(event, source, detail);
+    switch (event) {
+      case OrganiseEvent::Copied: ++tally.copied; break;
+      case OrganiseEvent::Clash: ++tally.clashes; break;
+      case OrganiseEvent::Unreadable: ++tally.unreadable; break;
+      case OrganiseEvent::ToSideFolder: ++tally.toSideFolder; break;
+      case OrganiseEvent::Overwritten: ++tally.overwritten; break;
+      case OrganiseEvent::Marked: ++tally.marked; break;
+      case OrganiseEvent::NotOrganised: ++tally.notOrganised; break;
+      case OrganiseEvent::PassedMarked: break;
+    }
+    if (recordEntries) tally.entries.push_back({event, source, detail});
   }
 
   // A mark tells that the file has a copy, and the bulk delete believes it: the copy, and the
@@ -189,7 +201,7 @@ struct Walk {
     }
 
     std::string dateName;
-    if (options.dateBasis != 0) {
+    if (options.dateBasis != DateBasis::CaptureDate) {
       std::optional<LocalTime> modified = ModificationTime(source);
       if (!modified) {
         Tell(OrganiseEvent::NotOrganised, source);
@@ -209,7 +221,7 @@ struct Walk {
     const std::string target = monthFolder + "/" + name + host.Fields().CurrentExt;
     // Never replaces, and never leaves a partial file under the date name.
     const bool copied = Files().CopyNew(source, target);
-    Advance(host);
+    host.StepProgress();
     if (!copied) return CopyFailure(source, target, name);
     Tell(OrganiseEvent::Copied, source, target);
     if (options.markOrganised) Mark(source, kOrganisedMark);
@@ -227,8 +239,9 @@ std::string MonthFolderName(const std::string& dateName) {
   return FileSystemName(year) + "年" + FileSystemName(month) + "月";
 }
 
-void OrganizeFiles(RunHost& host, const std::string& pattern) {
-  Walk walk{host, host.Options()};
+void OrganizeFiles(RunHost& host, const std::string& pattern, OrganiseTally* tally) {
+  OrganiseTally untold;
+  Walk walk{host, host.CurrentOptions(), tally ? *tally : untold, tally != nullptr && tally->recording};
 
   std::optional<std::vector<std::string>> counted = ListMatching(pattern);
   if (!counted || counted->empty()) return;
@@ -248,21 +261,26 @@ void OrganizeFiles(RunHost& host, const std::string& pattern) {
   host.SetProgress(0);
 }
 
-void OrganiseCommand(RunHost& host) {
+OrganiseResult OrganiseCommand(RunHost& host, bool recordEntries) {
+  OrganiseResult result;
+  result.tally.recording = recordEntries;
   BusyScope busy(host, BusyKind::Organise);
   if (!IsDirectory(host.FolderText(FolderPanel::OrganiseSource)) ||
       !IsDirectory(host.FolderText(FolderPanel::OrganiseDestination))) {
-    host.Notice("ディレクトリ設定が正しくありません");
-    return;
+    host.Notice(messages::kBadFolders);
+    result.outcome = Outcome::FoldersNotValid;
+    return result;
   }
   for (std::size_t i = 0; i < kFileTypes.size(); ++i) {
-    if (!host.Options().types[i]) continue;
+    if (!host.CurrentOptions().types[i]) continue;
     host.Fields().CurrentExt = kFileTypes[i].extension;
     // Abort ends only this type's walk; the next ticked type still runs.
-    OrganizeFiles(host, SearchPattern(host.FolderText(FolderPanel::OrganiseSource), kFileTypes[i].extension));
+    OrganizeFiles(host, SearchPattern(host.FolderText(FolderPanel::OrganiseSource), kFileTypes[i].extension),
+                  &result.tally);
   }
-  host.Notice("整理完了");
+  host.Notice(messages::kOrganised);
   host.SetProgress(0);
+  return result;
 }
 
 }  // namespace orimo

@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "core/log.h"
+#include "core/messages.h"
+#include "core/options.h"
 #include "core/run_host.h"
 #include "core/file_types.h"
 #include "platform/error.h"
@@ -12,8 +14,6 @@
 namespace orimo {
 namespace {
 
-constexpr const char* kDone = "変換完了";
-constexpr const char* kBadFolders = "ディレクトリ設定が正しくありません";
 constexpr const char* kCannotCreate = "ファイル %s を作成できません";
 constexpr const char* kLogStart = "変換対象フォルダ:  ";
 constexpr const char* kLogEnd = "変換終了　FindClose(hFind)\n";
@@ -24,38 +24,36 @@ std::optional<unsigned> gWorkers;
 
 void SetResizeWorkers(std::optional<unsigned> workers) { gWorkers = workers; }
 
-PresetSize PresetFor(int index) {
-  static constexpr PresetSize kPresets[] = {{320, 240}, {640, 480}, {800, 600}, {1024, 768}, {1280, 960}};
-  if (index < 0 || index > 4) return {800, 600};
-  return kPresets[index];
-}
-
-void ResizeCommand(RunHost& host) {
-  std::optional<std::string> error;
+ResizeResult ResizeCommand(RunHost& host) {
+  ResizeResult result;
   {
     BusyScope busy(host, BusyKind::Resize);
     const std::string source = host.FolderText(FolderPanel::ResizeSource);
     const std::string destination = host.FolderText(FolderPanel::ResizeDestination);
     if (!IsDirectory(source) || !IsDirectory(destination)) {
-      host.Notice(kBadFolders);
+      host.Notice(messages::kBadFolders);
+      result.outcome = Outcome::FoldersNotValid;
     } else if (SameEntry(source, destination)) {
-      host.Notice(kSameFolderNotice);
+      host.Notice(messages::kSameFolder);
+      result.outcome = Outcome::SameFolder;
     } else {
       try {
-        ResizeJpegFiles(host, SearchPattern(source, ".jpg"));
-        host.Notice(kDone);
+        ResizeJpegFiles(host, SearchPattern(source, ".jpg"), &result.tally);
+        host.Notice(messages::kConverted);
       } catch (const PlatformError& e) {
-        error = e.what();
+        result.outcome = Outcome::StoppedByError;
+        result.error = e.what();
       }
       host.SetProgress(0);
     }
   }
   // The error box comes after the window is usable again, as the general error handler's would.
-  if (error) host.ShowError(*error);
+  if (result.outcome == Outcome::StoppedByError) host.ShowError(result.error);
+  return result;
 }
 
-int ResizeJpegFiles(RunHost& host, const std::string& pattern) {
-  const PresetSize size = PresetFor(host.Options().sizePreset);
+int ResizeJpegFiles(RunHost& host, const std::string& pattern, ResizeTally* tally) {
+  const ResizePreset& size = PresetFor(host.CurrentOptions().sizePreset);
 
   auto counted = ListMatching(pattern);
   if (!counted || counted->empty()) return 0;
@@ -77,13 +75,17 @@ int ResizeJpegFiles(RunHost& host, const std::string& pattern) {
     // A folder dropped during the run applies from the next file on.
     const std::string sourceFolder = host.FolderText(FolderPanel::ResizeSource);
     const std::string destinationFolder = host.FolderText(FolderPanel::ResizeDestination);
-    if (SameEntry(sourceFolder, destinationFolder)) throw PlatformError(kSameFolderNotice);
-    host.OnResizeFile(sourceFolder + "/" + names[i]);
+    if (SameEntry(sourceFolder, destinationFolder)) throw PlatformError(messages::kSameFolder);
+    if (tally) tally->failedFile = sourceFolder + "/" + names[i];  // until it is written
     prepare(i + pipeline.Lookahead());
     const std::string encoded = pipeline.Take(i, sourceFolder + "/" + names[i]);
     const std::string target = destinationFolder + "/" + names[i];
     if (!WriteFileAtomically(target, encoded)) throw PlatformError(FormatMessage(kCannotCreate, target));
-    host.SetProgress(host.Progress() + 1);
+    host.StepProgress();
+    if (tally) {
+      ++tally->converted;
+      tally->failedFile.clear();
+    }
   }
 
   host.Log().Write(kLogEnd);

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config qt6-base-dev libjpeg62-turbo-dev libgtest-dev googletest
           fonts-ipafont-gothic qt6-translations-l10n xvfb xauth xdotool imagemagick libjpeg-turbo-progs
-          exfat-fuse fusefat ntfs-3g exfatprogs dosfstools mount openbox x11-utils)
+          exfat-fuse fusefat ntfs-3g exfatprogs dosfstools mount openbox x11-utils libcli11-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

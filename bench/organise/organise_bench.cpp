@@ -26,8 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "core/headless_host.h"
 #include "core/log.h"
-#include "core/run_host.h"
 #include "organise/exif_reader.h"
 #include "organise/organise_run.h"
 #include "platform/files.h"
@@ -71,39 +71,22 @@ std::vector<std::string> Names(const std::string& folder) {
 }
 
 // A window that is never looked at: no prompt is expected, and any that comes is counted.
-class QuietHost : public orimo::RunHost {
+class QuietHost : public orimo::HeadlessHost {
  public:
-  QuietHost(std::string src, std::string dst, std::string base, int dateBasis, bool marks)
-      : src_(std::move(src)), dst_(std::move(dst)), log_(base + "/Log.txt", base + "/Log.bak") {
-    fields_.BaseDir = base;
-    options_.dateBasis = dateBasis;
-    options_.markOrganised = options_.markDuplicates = marks;
+  QuietHost(const std::string& src, const std::string& dst, const std::string& base, orimo::DateBasis basis, bool marks)
+      : HeadlessHost(base) {
+    folders[orimo::FolderPanel::OrganiseSource] = src;
+    folders[orimo::FolderPanel::OrganiseDestination] = dst;
+    options.dateBasis = basis;
+    options.markOrganised = options.markDuplicates = marks;
   }
-  std::string FolderText(orimo::FolderPanel p) override {
-    return p == orimo::FolderPanel::OrganiseSource ? src_ : p == orimo::FolderPanel::OrganiseDestination ? dst_ : "***";
-  }
-  orimo::RunOptions Options() override { return options_; }
-  orimo::RunFields& Fields() override { return fields_; }
-  orimo::TLOG& Log() override { return log_; }
-  void SetBusy(orimo::BusyKind, bool) override {}
-  void SetProgressMax(int) override {}
-  void SetProgress(int p) override { progress_ = p; }
-  int Progress() override { return progress_; }
-  void ProcessMessages() override {}
   void Notice(const std::string&) override {}
   bool AskOkCancel(const std::string&, const std::string&) override { return true; }
   bool AskYesNo(const std::string&, const std::string&) override { return true; }
   void ShowError(const std::string&) override {}
-  void ShowDuplicatePrompt() override { ++prompts; fields_.PromptAnswer = orimo::AnswerSkip; }
-  void ShowNonExifPrompt() override { ++prompts; fields_.PromptAnswer = orimo::AnswerSkip; }
+  void ShowDuplicatePrompt() override { ++prompts; fields.PromptAnswer = orimo::AnswerSkip; }
+  void ShowNonExifPrompt() override { ++prompts; fields.PromptAnswer = orimo::AnswerSkip; }
   int prompts = 0;
-
- private:
-  std::string src_, dst_;
-  orimo::TLOG log_;
-  orimo::RunOptions options_;
-  orimo::RunFields fields_;
-  int progress_ = 0;
 };
 
 int Make(const std::string& dir, int count, long long padTo) {
@@ -148,9 +131,10 @@ int Organise(const std::string& src, const std::string& dst, const std::string& 
   Unmark(src);
   // "exif" / "file": capture or file date, marks on; a "-nomarks" suffix turns the marks off.
   bool marks = mode.find("-nomarks") == std::string::npos;
-  QuietHost host(src, dst, base, mode.rfind("file", 0) == 0 ? 1 : 0, marks);
+  QuietHost host(src, dst, base, mode.rfind("file", 0) == 0 ? orimo::DateBasis::FileDate : orimo::DateBasis::CaptureDate,
+                 marks);
   Stopwatch watch;
-  orimo::OrganiseCommand(host);
+  static_cast<void>(orimo::OrganiseCommand(host));
   watch.Print();
   Unmark(src);
   if (host.prompts) std::fprintf(stderr, "warning: %d prompts\n", host.prompts);

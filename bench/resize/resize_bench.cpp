@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/log.h"
-#include "core/run_host.h"
+#include "core/headless_host.h"
+#include "core/options.h"
 #include "platform/files.h"
 #include "jpeg/jpeg_codec.h"
 #include "resize/jpeg_resizer.h"
@@ -22,41 +22,20 @@ namespace {
 
 using namespace orimo;
 
-// A window stand-in that only carries the folders and the preset.
-class BenchHost : public RunHost {
+// The window played by nobody: notices go to standard error; the bench leaves no log.
+class BenchHost : public HeadlessHost {
  public:
-  BenchHost(std::string source, std::string destination, int preset)
-      : source_(std::move(source)), destination_(std::move(destination)), log_("", "") {
-    options_.sizePreset = preset;
+  BenchHost(const std::string& source, const std::string& destination, int preset) : HeadlessHost("", false) {
+    folders[FolderPanel::ResizeSource] = source;
+    folders[FolderPanel::ResizeDestination] = destination;
+    options.sizePreset = preset;
   }
-  std::string FolderText(FolderPanel panel) override {
-    return panel == FolderPanel::ResizeSource ? source_ : destination_;
-  }
-  RunOptions Options() override { return options_; }
-  RunFields& Fields() override { return fields_; }
-  TLOG& Log() override { return log_; }
-  void SetBusy(BusyKind, bool) override {}
-  void SetProgressMax(int) override {}
-  void SetProgress(int position) override { progress_ = position; }
-  int Progress() override { return progress_; }
-  void ProcessMessages() override {}
   void Notice(const std::string& text) override { std::fprintf(stderr, "notice: %s\n", text.c_str()); }
   bool AskOkCancel(const std::string&, const std::string&) override { return true; }
   bool AskYesNo(const std::string&, const std::string&) override { return true; }
-  void ShowError(const std::string& text) override {
-    std::fprintf(stderr, "error: %s\n", text.c_str());
-    failed = true;
-  }
+  void ShowError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
   void ShowDuplicatePrompt() override {}
   void ShowNonExifPrompt() override {}
-  bool failed = false;
-
- private:
-  std::string source_, destination_;
-  TLOG log_;  // no file: the bench leaves no log
-  RunOptions options_;
-  RunFields fields_;
-  int progress_ = 0;
 };
 
 // Smooth shading, a few hard-edged shapes and sensor-like noise: close to a camera picture in
@@ -120,7 +99,7 @@ std::string Reference(const std::string& path, int width, int height) {
 }
 
 int Verify(const std::string& source, const std::string& destination, int preset) {
-  PresetSize size = PresetFor(preset);
+  const ResizePreset& size = PresetFor(preset);
   int bad = 0, count = 0;
   for (const std::string& name : ListMatching(source + "/*.jpg").value_or(std::vector<std::string>())) {
     ++count;
@@ -143,10 +122,10 @@ int main(int argc, char** argv) {
     if (mode == "verify") return Verify(argv[2], argv[3], preset);
     BenchHost host(argv[2], argv[3], preset);
     auto start = std::chrono::steady_clock::now();
-    ResizeCommand(host);
+    const ResizeResult result = ResizeCommand(host);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%.3f\n", seconds);
-    return host.failed ? 1 : 0;
+    return result.outcome == Outcome::Done ? 0 : 1;
   }
   std::fprintf(stderr, "usage: resize_bench make OUT W H SEED | run SRC DST [PRESET] | verify SRC DST [PRESET]\n");
   return 2;

@@ -139,7 +139,7 @@ TEST_F(CliOrganise, SameResultAsTheWindowsRun) {
   host.folders[FolderPanel::OrganiseDestination] = twinTo;
   host.nonExifAnswers = {AnswerToSideFolder};
   host.duplicateAnswers = {AnswerToSideFolder, AnswerToSideFolder};
-  OrganiseCommand(host);
+  (void)OrganiseCommand(host);
 
   CliRun r = RunCli(Args({"--on-clash", "recheck", "--on-unreadable", "exifng"}), base.path());
   EXPECT_EQ(r.status, 1) << r.err;

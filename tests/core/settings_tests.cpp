@@ -16,11 +16,11 @@ TEST(Settings, DefaultsWithoutAFile) {
   Settings s = LoadSettings(SettingsPath(dir.path()));
   EXPECT_EQ(s.read, "/");
   EXPECT_EQ(s.modWrite, "/");
-  EXPECT_EQ(s.types, (std::array<bool, 6>{true, false, false, false, false, false}));
-  EXPECT_EQ(s.modSize, 1);
-  EXPECT_EQ(s.search, 0);
-  EXPECT_TRUE(s.checked);
-  EXPECT_TRUE(s.doubleMark);
+  EXPECT_EQ(s.options.types, (FileTypeSet{true, false, false, false, false, false}));
+  EXPECT_EQ(s.options.sizePreset, 1);
+  EXPECT_EQ(s.options.dateBasis, DateBasis::CaptureDate);
+  EXPECT_TRUE(s.options.markOrganised);
+  EXPECT_TRUE(s.options.markDuplicates);
 }
 
 TEST(Settings, DecodingRules) {
@@ -61,13 +61,13 @@ TEST(Settings, DecodingRules) {
     WriteFile(SettingsPath(dir.path()), c.line);
     Settings s = LoadSettings(SettingsPath(dir.path()));
     if (c.jpeg != -9) {
-      EXPECT_EQ(s.types[0], c.jpeg == 1);
+      EXPECT_EQ(s.options.types[0], c.jpeg == 1);
     }
     if (c.modSize != -9) {
-      EXPECT_EQ(s.modSize, c.modSize);
+      EXPECT_EQ(s.options.sizePreset, c.modSize);
     }
     if (c.search != -9) {
-      EXPECT_EQ(s.search, c.search);
+      EXPECT_EQ(static_cast<int>(s.options.dateBasis), c.search);
     }
   }
 }
@@ -92,7 +92,7 @@ TEST(Settings, GarbageFileGivesDefaults) {
   for (int i = 0; i < 4096; ++i) garbage.push_back(static_cast<char>((i * 7919) & 0xFF));
   WriteFile(SettingsPath(dir.path()), garbage);
   Settings s = LoadSettings(SettingsPath(dir.path()));
-  EXPECT_EQ(s.modSize, 1);
+  EXPECT_EQ(s.options.sizePreset, 1);
   WriteModSize(SettingsPath(dir.path()), 1);
   EXPECT_EQ(ReadFile(SettingsPath(dir.path())).substr(0, garbage.size()), garbage);
 }
@@ -103,9 +103,9 @@ TEST(Settings, SaveWritesEveryKeyButModSize) {
   Settings s;
   s.read = "/a";
   s.write = "";
-  s.types = {false, true, false, false, false, true};
-  s.search = 1;
-  s.checked = false;
+  s.options.types = {false, true, false, false, false, true};
+  s.options.dateBasis = DateBasis::FileDate;
+  s.options.markOrganised = false;
   SaveSettings(ini, s);
   EXPECT_EQ(ReadFile(ini),
             "[DIR]\r\nRead=/a\r\nWrite=\r\nModRead=/\r\nModWrite=/\r\n"
@@ -124,13 +124,13 @@ TEST(Settings, SaveStopsAtTheFailingKey) {
 }
 
 TEST(Settings, DateBasisRule) {
-  EXPECT_EQ(EffectiveDateBasis({true, false, false, false, false, false}, 0), 0);
-  EXPECT_EQ(EffectiveDateBasis({false, false, false, false, false, false}, 0), 0);
-  EXPECT_EQ(EffectiveDateBasis({true, false, false, false, false, false}, 1), 1);
+  EXPECT_EQ(EffectiveDateBasis({true, false, false, false, false, false}, DateBasis::CaptureDate), DateBasis::CaptureDate);
+  EXPECT_EQ(EffectiveDateBasis({false, false, false, false, false, false}, DateBasis::CaptureDate), DateBasis::CaptureDate);
+  EXPECT_EQ(EffectiveDateBasis({true, false, false, false, false, false}, DateBasis::FileDate), DateBasis::FileDate);
   for (int i = 1; i < 6; ++i) {
-    std::array<bool, 6> types{};
-    types[i] = true;
-    EXPECT_EQ(EffectiveDateBasis(types, 0), 1) << i;
+    FileTypeSet types{};
+    types.Set(i, true);
+    EXPECT_EQ(EffectiveDateBasis(types, DateBasis::CaptureDate), DateBasis::FileDate) << i;
   }
 }
 

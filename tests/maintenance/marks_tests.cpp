@@ -27,10 +27,10 @@ using test::TempDir;
 using test::WriteFile;
 using Names = std::vector<std::string>;
 
-constexpr std::array<bool, 6> kJpegOnly = {true, false, false, false, false, false};
-constexpr std::array<bool, 6> kJpegBmp = {true, true, false, false, false, false};
-constexpr std::array<bool, 6> kJpegMov = {true, false, true, false, false, false};
-constexpr std::array<bool, 6> k3g2Only = {false, false, false, false, false, true};
+constexpr FileTypeSet kJpegOnly = {true, false, false, false, false, false};
+constexpr FileTypeSet kJpegBmp = {true, true, false, false, false, false};
+constexpr FileTypeSet kJpegMov = {true, false, true, false, false, false};
+constexpr FileTypeSet k3g2Only = {false, false, false, false, false, true};
 
 const std::string kAskDeleteOrganised = "okcancel:削除の確認:整理済みファイルを全て削除しますか？";
 const std::string kAskDeleteDuplicates = "okcancel:削除の確認:重複検出ファイルを全て削除しますか？";
@@ -47,7 +47,7 @@ struct Folders {
   std::string dst = base / "dst";
   FakeHost host{base.path()};
 
-  explicit Folders(std::array<bool, 6> types = kJpegOnly) {
+  explicit Folders(FileTypeSet types = kJpegOnly) {
     MakeDirs(src);
     MakeDirs(dst);
     host.folders[FolderPanel::OrganiseSource] = src;
@@ -64,9 +64,9 @@ enum class Command { Delete, Restore };
 
 void RunCommand(FakeHost& host, Command command, Mark mark) {
   if (command == Command::Delete) {
-    DeleteMarkedCommand(host, mark);
+    (void)DeleteMarkedCommand(host, mark);
   } else {
-    RestoreMarkedCommand(host, mark);
+    (void)RestoreMarkedCommand(host, mark);
   }
 }
 
@@ -75,7 +75,7 @@ TEST(MarkCommands, TreatOnlyTheTickedTypesOfTheirOwnMark) {
     const char* what;
     Command command;
     Mark mark;
-    std::array<bool, 6> types;
+    FileTypeSet types;
     Names files;
     Names after;
     Names events;
@@ -129,7 +129,7 @@ TEST(MarkCommands, TreatOnlyTheTickedTypesOfTheirOwnMark) {
 TEST(MarkCommands, RestoreKeepsTheContentAndTheRestOfTheName) {
   Folders f;
   f.Put({"Img_0001.JpG@"});
-  RestoreMarkedCommand(f.host, Mark::Organised);
+  (void)RestoreMarkedCommand(f.host, Mark::Organised);
   EXPECT_EQ(ListNames(f.src), (Names{"Img_0001.JpG"}));
   EXPECT_EQ(ReadFile(f.src + "/Img_0001.JpG"), "Img_0001.JpG@");
 }
@@ -139,10 +139,10 @@ TEST(DeleteMarkedCommand, CancelDoesNothingMore) {
   f.Put({"IMG_0001.jpg@"});
   f.host.folders[FolderPanel::OrganiseSource] = "";  // not even the folder check follows
   f.host.questionAnswers = {false};
-  DeleteMarkedCommand(f.host, Mark::Organised);
+  (void)DeleteMarkedCommand(f.host, Mark::Organised);
   f.host.folders[FolderPanel::OrganiseSource] = f.src;
   f.host.questionAnswers = {false};
-  DeleteMarkedCommand(f.host, Mark::Organised);
+  (void)DeleteMarkedCommand(f.host, Mark::Organised);
   EXPECT_EQ(ListNames(f.src), (Names{"IMG_0001.jpg@"}));
   EXPECT_EQ(f.host.events, (Names{kAskDeleteOrganised, kAskDeleteOrganised}));
   EXPECT_TRUE(f.host.progressHistory.empty());
@@ -156,10 +156,10 @@ TEST(MarkCommands, FolderCheckAfterTheConfirmation) {
     SCOPED_TRACE(folder);
     f.host.events.clear();
     f.host.folders[FolderPanel::OrganiseSource] = folder;
-    DeleteMarkedCommand(f.host, Mark::Organised);
+    (void)DeleteMarkedCommand(f.host, Mark::Organised);
     EXPECT_EQ(f.host.events, (Names{kAskDeleteOrganised, kFolderNotRight}));
     f.host.events.clear();
-    RestoreMarkedCommand(f.host, Mark::Duplicate);
+    (void)RestoreMarkedCommand(f.host, Mark::Duplicate);
     EXPECT_EQ(f.host.events, (Names{kFolderNotRight}));  // restore asks nothing first
   }
   EXPECT_TRUE(PathExists(f.base / "plain.jpg@"));
@@ -181,7 +181,7 @@ TEST(DeleteMarkedCommand, FailedDeletionAskedPerEntry) {
     while (jpegOrder[at] != "ALBUM.jpg@") ++at;
     f.host.questionAnswers = {true, goOn};
 
-    DeleteMarkedCommand(f.host, Mark::Organised);
+    (void)DeleteMarkedCommand(f.host, Mark::Organised);
 
     Names left = {"ALBUM.jpg@"};
     if (!goOn) left.insert(left.end(), jpegOrder.begin() + at + 1, jpegOrder.end());
@@ -208,7 +208,7 @@ TEST(DeleteMarkedCommand, ReadOnlyFilesAreFailedDeletions) {
   Folders f(kJpegBmp);
   f.Put({"IMG_0001.jpg@"});
   ::chmod((f.src + "/IMG_0001.jpg@").c_str(), 0444);
-  DeleteMarkedCommand(f.host, Mark::Organised);
+  (void)DeleteMarkedCommand(f.host, Mark::Organised);
   EXPECT_EQ(ListNames(f.src), (Names{"IMG_0001.jpg@"}));
   EXPECT_EQ(f.host.events, (Names{kAskDeleteOrganised, kDeleteFailed + f.src + "/IMG_0001.jpg@", kDeleted}));
 }
@@ -222,7 +222,7 @@ TEST(RestoreMarkedCommand, TakenNameKeepsBothAndAsks) {
     f.Put({"MVI_0001.mov@"});
     f.host.questionAnswers = {goOn};
 
-    RestoreMarkedCommand(f.host, Mark::Organised);
+    (void)RestoreMarkedCommand(f.host, Mark::Organised);
 
     EXPECT_EQ(ReadFile(f.src + "/IMG_0005.jpg"), "back again");
     EXPECT_EQ(ReadFile(f.src + "/IMG_0005.jpg@"), "organised");
@@ -238,7 +238,7 @@ TEST(RestoreMarkedCommand, NoLeavesTheRestOfThatTypeMarked) {
   for (const char* n : {"A.jpg", "B.jpg"}) WriteFile(f.src + "/" + n, "unmarked");
   f.Put({"A.jpg@", "B.jpg@", "MVI_0001.MOV@"});
   f.host.questionAnswers = {false};
-  RestoreMarkedCommand(f.host, Mark::Organised);
+  (void)RestoreMarkedCommand(f.host, Mark::Organised);
   EXPECT_EQ(ListNames(f.src), (Names{"A.jpg", "A.jpg@", "B.jpg", "B.jpg@", "MVI_0001.MOV"}));
   ASSERT_EQ(f.host.events.size(), 2u);  // one question only
   EXPECT_EQ(f.host.events.back(), kRestored);
@@ -258,7 +258,7 @@ TEST(MarkCommands, SubFoldersDestinationAndLinkTargetsUntouched) {
   ASSERT_EQ(::symlink((f.base / "gone").c_str(), (f.src + "/DANGLING.jpg@").c_str()), 0);
   f.Put({"IMG_0001.jpg@"});
 
-  DeleteMarkedCommand(f.host, Mark::Organised);
+  (void)DeleteMarkedCommand(f.host, Mark::Organised);
 
   EXPECT_EQ(ListNames(f.src), (Names{"sub"}));  // the links themselves went
   EXPECT_EQ(ReadFile(f.src + "/sub/IMG_0009.jpg@"), "nested");
@@ -268,7 +268,7 @@ TEST(MarkCommands, SubFoldersDestinationAndLinkTargetsUntouched) {
   EXPECT_EQ(f.host.events, (Names{kAskDeleteOrganised, kDeleted}));
 
   f.host.events.clear();
-  RestoreMarkedCommand(f.host, Mark::Organised);
+  (void)RestoreMarkedCommand(f.host, Mark::Organised);
   EXPECT_EQ(ListNames(f.src), (Names{"sub"}));
   EXPECT_EQ(ListNames(f.dst), (Names{"IMG_0008.jpg@"}));
   EXPECT_EQ(f.host.events, (Names{kRestored}));

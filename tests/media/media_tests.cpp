@@ -230,7 +230,7 @@ TEST_P(CardOntoDrive, OrganiseMarkDeleteAndRestore) {
                                       : std::deque<int>{AnswerOverwriteOnce, AnswerToSideFolder};
   host->nonExifAnswers = {AnswerToSideFolder};
 
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
 
   EXPECT_EQ(ListTree(dst), (Names{"2010年03月/20100312_061919.jpg", "2010年04月/20100401_120000.jpg",
                                   "2011年12月/20111231_235959.jpg"}));
@@ -249,15 +249,15 @@ TEST_P(CardOntoDrive, OrganiseMarkDeleteAndRestore) {
 
   // The next run finds everything marked but the picture without a date.
   host->nonExifAnswers = {AnswerSkip};
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   EXPECT_EQ(ListTree(dst).size(), 3u);
 
   // A copy of a picture put back on the card in other letters: on a medium that ignores case the
   // restore of its "x2" file would take that name, so it is refused and both stay.
   const std::string putBack = marchAgain == std::string("IMG_0002.JPG") ? "img_0002.jpg" : "img_0001.jpg";
   WriteFile(src + "/" + putBack, "put back");
-  RestoreMarkedCommand(*host, Mark::Duplicate);
-  DeleteMarkedCommand(*host, Mark::Organised);
+  (void)RestoreMarkedCommand(*host, Mark::Duplicate);
+  (void)DeleteMarkedCommand(*host, Mark::Organised);
   Names left = {cardIgnoresCase ? std::string(marchAgain) + "x2" : std::string(marchAgain), "IMG_0003.JPG",
                 aprilAgain, putBack};
   std::sort(left.begin(), left.end());
@@ -271,8 +271,8 @@ TEST_P(CardOntoDrive, FileDatesKeepTheirSecondsAndTheBaseFolderWorks) {
   WriteFile(src + "/MVI_0007.MOV", "a video");
   test::SetModificationTime(src + "/MVI_0007.MOV", 2012, 5, 6, 7, 8, 10);
   host->options.types = {false, false, true, false, false, false};
-  host->options.dateBasis = 1;
-  OrganiseCommand(*host);
+  host->options.dateBasis = DateBasis::FileDate;
+  (void)OrganiseCommand(*host);
   EXPECT_EQ(ListTree(dst), Names{"2012年05月/20120506_070810.mov"});
   EXPECT_EQ(MTime(dst + "/2012年05月/20120506_070810.mov"), MTime(src + "/MVI_0007.MOV@"));
 
@@ -301,7 +301,7 @@ TEST_P(CardOntoDrive, ResizeFromTheCardOntoTheDrive) {
   host->folders[FolderPanel::ResizeSource] = src;
   host->folders[FolderPanel::ResizeDestination] = dst;
   host->options.sizePreset = 0;
-  ResizeCommand(*host);
+  (void)ResizeCommand(*host);
   EXPECT_EQ(host->events.back(), "busy:resize:off");
   EXPECT_NE(std::find(host->events.begin(), host->events.end(), "notice:変換完了"), host->events.end());
   EXPECT_EQ(ListNames(dst), (Names{"a.JPG", "b.jpg"}));
@@ -333,7 +333,7 @@ TEST(OntoFat32, CopiesItCannotNameAreClashesWithNothingLeft) {
   host.folders[FolderPanel::OrganiseSource] = local / "src";
   host.folders[FolderPanel::OrganiseDestination] = drive.path();
   host.duplicateAnswers = {AnswerAbort};
-  OrganiseCommand(host);
+  (void)OrganiseCommand(host);
   EXPECT_EQ(std::count_if(host.events.begin(), host.events.end(),
                           [](const std::string& e) { return e.rfind("duplicate:", 0) == 0; }),
             1);

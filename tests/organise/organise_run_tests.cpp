@@ -73,7 +73,7 @@ class OrganiseRun : public ::testing::Test {
     host->folders[FolderPanel::OrganiseSource] = src;
     host->folders[FolderPanel::OrganiseDestination] = dst;
     host->options.types = {true, false, false, false, false, false};
-    host->options.dateBasis = 0;
+    host->options.dateBasis = DateBasis::CaptureDate;
   }
 
   void Photo(const std::string& name, const std::string& date, const std::string& folder = {}) {
@@ -83,8 +83,8 @@ class OrganiseRun : public ::testing::Test {
     WriteFile(path, "data of " + path);
     SetModificationTime(path, y, mo, d, h, mi, s);
   }
-  void UseFileDates(std::array<bool, 6> types) {
-    host->options.dateBasis = 1;
+  void UseFileDates(FileTypeSet types) {
+    host->options.dateBasis = DateBasis::FileDate;
     host->options.types = types;
   }
   std::vector<std::string> Prompts() const {
@@ -107,7 +107,7 @@ TEST_F(OrganiseRun, CopiesToTheDateNameAndMarksTheSource) {
   Photo("IMG_0001.JPG", "2010:03:12 06:19:19");
   std::string original = ReadFile(src + "/IMG_0001.JPG");
 
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
 
   EXPECT_EQ(ListTree(dst), Names{"2010年03月/20100312_061919.jpg"});
   EXPECT_EQ(ReadFile(dst + "/2010年03月/20100312_061919.jpg"), original);
@@ -125,7 +125,7 @@ TEST_F(OrganiseRun, SameSecondPromptsAndSkipMarksTheSecond) {
   Photo("B.JPG", "2010:03:12 06:19:19");
   host->duplicateAnswers = {AnswerSkip};
 
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
 
   Names names = ListNames(src);
   ASSERT_EQ(names.size(), 2u);
@@ -166,7 +166,7 @@ TEST_F(OrganiseRun, DuplicateAnswers) {
     std::string photo = ReadFile(src + "/IMG_0001.JPG");
     host->duplicateAnswers = {c.answer};
 
-    OrganiseCommand(*host);
+    (void)OrganiseCommand(*host);
 
     Names log{Folder(src + "/*.jpg"), "CheckFile: " + src + "/IMG_0001.JPG", kRead};
     if (c.logLine) log.push_back(c.logLine);
@@ -190,7 +190,7 @@ TEST_F(OrganiseRun, RecheckHoldingTheNameKeepsItsFileAndStillMarks) {
   WriteFile(base + "/Recheck/20100312_061919.jpg", "parked earlier");
   host->duplicateAnswers = {AnswerToSideFolder};
 
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
 
   EXPECT_EQ(ReadFile(base + "/Recheck/20100312_061919.jpg"), "parked earlier");
   EXPECT_EQ(ListNames(base + "/Recheck"), Names{"20100312_061919.jpg"});  // no temporary left
@@ -202,7 +202,7 @@ TEST_F(OrganiseRun, ContinueAlwaysHoldsForOneTypeOnly) {
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.bmp", "e.bmp"}) FileDated(src + "/" + name, 2012, 7, 8, 9, 10, 12);
   host->duplicateAnswers = {AnswerContinueAlways, AnswerSkip};
 
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
 
   EXPECT_EQ(Prompts().size(), 2u);  // one per type
   EXPECT_EQ(host->LogMessages(), (Names{Folder(src + "/*.jpg"), "コピー失敗：無視", "コピー失敗：無視選択済み", kEndLine, "",
@@ -219,7 +219,7 @@ TEST_F(OrganiseRun, AbortEndsOnlyThatType) {
   FileDated(src + "/d.bmp", 2013, 1, 2, 3, 4, 6);
   host->duplicateAnswers = {AnswerAbort};
 
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
 
   EXPECT_EQ(host->LogMessages(), (Names{Folder(src + "/*.jpg"), "コピー失敗：中止　　FindClose(hFind)",
                                         Folder(src + "/*.bmp"), kEndLine, ""}));
@@ -252,7 +252,7 @@ TEST_F(OrganiseRun, NonExifAnswers) {
     WriteFile(src + "/IMG_0002.JPG", test::BuildExifJpeg(noMark));
     host->nonExifAnswers = {c.answer};
 
-    OrganiseCommand(*host);
+    (void)OrganiseCommand(*host);
 
     EXPECT_EQ(Prompts(), Names{"nonexif:" + src + "/IMG_0002.JPG|2|.jpg"});
     EXPECT_EQ(host->fields.ExifFailStage, 0);
@@ -276,7 +276,7 @@ TEST_F(OrganiseRun, StageZeroGoesToTheSideFolderAsZero) {
   zeroOffset.dateOffset = 0;
   WriteFile(src + "/IMG_0003.JPG", test::BuildExifJpeg(zeroOffset));
   host->nonExifAnswers = {AnswerToSideFolder};
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   EXPECT_EQ(Prompts(), Names{"nonexif:" + src + "/IMG_0003.JPG|0|.jpg"});
   EXPECT_EQ(ListTree(base + "/ExifNG"), Names{"0_IMG_0003.JPG"});
   EXPECT_EQ(ListNames(src), Names{"IMG_0003.JPG"});
@@ -285,7 +285,7 @@ TEST_F(OrganiseRun, StageZeroGoesToTheSideFolderAsZero) {
 TEST_F(OrganiseRun, MonthFolderThatCannotBeMadeIsACopyFailure) {
   WriteFile(dst + "/2010年03月", "a file where the month folder should be");
   Photo("IMG_0001.JPG", "2010:03:12 06:19:19");
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   EXPECT_EQ(Prompts(), Names{"duplicate:" + src + "/IMG_0001.JPG|" + dst + "/2010年03月/20100312_061919.jpg|.jpg"});
   EXPECT_EQ(ListTree(dst), Names{"2010年03月"});
   EXPECT_EQ(ListNames(src), Names{"IMG_0001.JPGx2"});
@@ -298,7 +298,7 @@ TEST_F(OrganiseRun, ExifIgnoreAlwaysThenNoPrompt) {
   Photo("c.jpg", "2010:03:12 06:19:19");
   host->nonExifAnswers = {AnswerContinueAlways};
 
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
 
   EXPECT_EQ(Prompts().size(), 1u);
   Names shape = LogShape();
@@ -320,7 +320,7 @@ TEST_F(OrganiseRun, FileDatesHaveEvenSecondsAndUnreadableFilesArePassedOver) {
   ASSERT_EQ(::symlink((src + "/gone").c_str(), (src + "/dangling.mov").c_str()), 0);
   MakeDirs(src + "/folder.mov");
 
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
 
   EXPECT_EQ(ListTree(dst), (Names{"2011年05月/20110506_070808.mov", "2011年05月/20110506_235958.3g2"}));
   EXPECT_EQ(Prompts(), Names{});
@@ -334,12 +334,12 @@ TEST_F(OrganiseRun, FileDatesHaveEvenSecondsAndUnreadableFilesArePassedOver) {
 
 TEST_F(OrganiseRun, FolderNamedLikeAPhoto) {
   MakeDirs(src + "/x.jpg");
-  OrganiseCommand(*host);  // capture date: the reader cannot open it as a file
+  (void)OrganiseCommand(*host);  // capture date: the reader cannot open it as a file
   EXPECT_EQ(Prompts(), Names{"nonexif:" + src + "/x.jpg|1|.jpg"});
 
   host->events.clear();
-  host->options.dateBasis = 1;
-  OrganiseCommand(*host);  // file date: passed over
+  host->options.dateBasis = DateBasis::FileDate;
+  (void)OrganiseCommand(*host);  // file date: passed over
   EXPECT_EQ(Prompts(), Names{});
   EXPECT_EQ(ListTree(dst), Names{});
   EXPECT_EQ(ListTree(base + "/ExifNG"), Names{});
@@ -348,7 +348,7 @@ TEST_F(OrganiseRun, FolderNamedLikeAPhoto) {
 TEST_F(OrganiseRun, NoTypeEnabledOnlyNotices) {
   host->options.types = {};
   Photo("IMG_0001.JPG", "2010:03:12 06:19:19");
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   EXPECT_EQ(host->events, (Names{"busy:organise:on", kNotice, "busy:organise:off"}));
   EXPECT_FALSE(PathExists(base + "/Log.txt"));
   EXPECT_EQ(ListNames(src), Names{"IMG_0001.JPG"});
@@ -356,7 +356,7 @@ TEST_F(OrganiseRun, NoTypeEnabledOnlyNotices) {
 
 TEST_F(OrganiseRun, NothingMatchingIsSilent) {
   WriteFile(src + "/notes.txt", "x");
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   EXPECT_FALSE(PathExists(base + "/Log.txt"));
   EXPECT_EQ(host->progressHistory, std::vector<int>{0});
   EXPECT_EQ(host->progressMax, 100);  // untouched
@@ -379,7 +379,7 @@ TEST_F(OrganiseRun, MissingFoldersAreRefused) {
     host->events.clear();
     host->folders[FolderPanel::OrganiseSource] = c.source;
     host->folders[FolderPanel::OrganiseDestination] = c.destination;
-    OrganiseCommand(*host);
+    (void)OrganiseCommand(*host);
     EXPECT_EQ(host->events, (Names{"busy:organise:on", "notice:ディレクトリ設定が正しくありません", "busy:organise:off"}));
   }
   EXPECT_EQ(ListNames(src), Names{"IMG_0001.JPG"});
@@ -405,7 +405,7 @@ TEST_F(OrganiseRun, FolderTextsChangedDuringTheRunHoldFromTheNextEntry) {
     host->folders[FolderPanel::OrganiseDestination] = dst2;
   };
 
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
 
   bool aFirst = PathExists(src + "/a.jpg@");
   EXPECT_EQ(ListNames(src), (aFirst ? Names{"a.jpg@", "b.jpg", "old.bmp"} : Names{"a.jpg", "b.jpg@", "old.bmp"}));
@@ -428,7 +428,7 @@ TEST_F(OrganiseRun, MarkedNamesAreNeverReplaced) {
   MakeDirs(dst + "/2010年01月");
   WriteFile(dst + "/2010年01月/20100101_100000.jpg", "taken");
 
-  OrganiseCommand(*host);  // a.jpg: copy fails, x2 free → a.jpgx2; b.jpg: x2 taken → keeps its name
+  (void)OrganiseCommand(*host);  // a.jpg: copy fails, x2 free → a.jpgx2; b.jpg: x2 taken → keeps its name
 
   EXPECT_EQ(ListNames(src), (Names{"a.jpg@", "a.jpgx2", "b.jpg", "b.jpgx2"}));
   EXPECT_EQ(ReadFile(src + "/a.jpg@"), "an older file with the marked name");
@@ -439,7 +439,7 @@ TEST_F(OrganiseRun, MarkedNamesAreNeverReplaced) {
   Reset();
   Photo("c.jpg", "2010:03:12 06:19:19");
   WriteFile(src + "/c.jpg@", "older");
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   EXPECT_EQ(ListNames(src), (Names{"c.jpg", "c.jpg@"}));
   EXPECT_EQ(ReadFile(src + "/c.jpg@"), "older");
   EXPECT_EQ(ListTree(dst), Names{"2010年03月/20100312_061919.jpg"});
@@ -450,7 +450,7 @@ TEST_F(OrganiseRun, MarksOffLeaveSourcesAlone) {
   host->options.markDuplicates = false;
   Photo("a.jpg", "2010:03:12 06:19:19");
   Photo("b.jpg", "2010:03:12 06:19:19");
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   EXPECT_EQ(ListNames(src), (Names{"a.jpg", "b.jpg"}));
   EXPECT_EQ(ListTree(dst), Names{"2010年03月/20100312_061919.jpg"});
 }
@@ -471,7 +471,7 @@ TEST_F(OrganiseRun, SourceAndDestinationTheSame) {
   host->folders[FolderPanel::OrganiseDestination] = src;
   Photo("a.jpg", "2010:03:12 06:19:19");
   Photo("b.jpg", "2011:04:01 00:00:00");
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   EXPECT_EQ(ListTree(src), (Names{"2010年03月/20100312_061919.jpg", "2011年04月/20110401_000000.jpg", "a.jpg@", "b.jpg@"}));
   EXPECT_EQ(Prompts(), Names{});
 }
@@ -484,7 +484,7 @@ TEST_F(OrganiseRun, JapaneseAndNonUtf8Names) {
   MakeDirs(dst2);
   host->folders[FolderPanel::OrganiseDestination] = dst2;
 
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
 
   EXPECT_EQ(ListTree(dst2), (Names{"2010年03月/20100312_061919.jpg", "2010年03月/20100312_061920.jpg"}));
   EXPECT_EQ(ListNames(src), (Names{sjis + "@", "写真①.JPG@"}));
@@ -496,7 +496,7 @@ TEST_F(OrganiseRun, LinkIsOrganisedLikeTheFileItNames) {
   std::string outside = root + "/elsewhere.jpg";
   WriteFile(outside, PhotoWithDate("2010:03:12 06:19:19"));
   ASSERT_EQ(::symlink(outside.c_str(), (src + "/link.jpg").c_str()), 0);
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   EXPECT_EQ(ReadFile(dst + "/2010年03月/20100312_061919.jpg"), ReadFile(outside));
   EXPECT_EQ(ListNames(src), Names{"link.jpg@"});  // the link is marked, the file it names is untouched
   EXPECT_EQ(ListNames(root), (Names{"base", "dst", "elsewhere.jpg", "src"}));
@@ -505,7 +505,7 @@ TEST_F(OrganiseRun, LinkIsOrganisedLikeTheFileItNames) {
 TEST_F(OrganiseRun, DateNameNeverLeavesTheDestination) {
   // Year "..//", month "..", day "//": taken as it is, the month folder would be dst/..//年..月.
   Photo("evil.jpg", "..//:..:// ..:..:..");
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   EXPECT_EQ(ListNames(root), (Names{"base", "dst", "src"}));
   EXPECT_EQ(ListTree(dst), Names{"..__年..月/..__..___.......jpg"});
 }
@@ -539,7 +539,7 @@ TEST_F(OrganiseRun, Cp932DateNamesBecomeNamesThatReadBackAsTheSameText) {
     Photo("a.jpg", c.date);
     Photo("b.jpg", c.date);
     host->duplicateAnswers = {AnswerToSideFolder};
-    OrganiseCommand(*host);
+    (void)OrganiseCommand(*host);
     const std::string file = c.name + ".jpg";
     EXPECT_EQ(ListTree(dst), Names{c.folder + "/" + file});
     EXPECT_EQ(ListNames(base + "/Recheck"), Names{file});
@@ -569,7 +569,7 @@ TEST_F(OrganiseRun, OverwriteOnceLeavesAReadOnlyTargetAlone) {
   ::chmod((dst + "/2010年03月/20100312_061919.jpg").c_str(), 0444);
   Photo("IMG_0001.JPG", "2010:03:12 06:19:19");
   host->duplicateAnswers = {AnswerOverwriteOnce};
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   EXPECT_EQ(ReadFile(dst + "/2010年03月/20100312_061919.jpg"), "read-only copy");
   EXPECT_EQ(ListTree(dst), Names{"2010年03月/20100312_061919.jpg"});
   EXPECT_EQ(ListNames(src), Names{"IMG_0001.JPGx2"});
@@ -617,7 +617,7 @@ TEST_F(OrganiseRun, EveryMarkWaitsForTheCopiesBeforeIt) {
   host->duplicateAnswers = {AnswerToSideFolder, AnswerOverwriteOnce};
   const Names order = *ListMatching(src + "/*.jpg");
   ASSERT_EQ(order.size(), 3u);
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   EXPECT_EQ(files.calls, (Names{"copy", "copy", "settle", "mark " + order[0] + "@",      // before the prompt
                                 "copy", "copy", "settle", "mark " + order[1] + "x2",   // to Recheck
                                 "overwrite", "settle", "mark " + order[2] + "x2"}));   // at the end
@@ -633,7 +633,7 @@ TEST_F(OrganiseRun, MarksFollowTheirCopiesInBatches) {
   RecordingFiles files;
   files.batch = 64;
   host->files = &files;
-  OrganiseCommand(*host);
+  (void)OrganiseCommand(*host);
   Names shape;  // runs of the same call, counted
   for (const std::string& call : files.calls) {
     std::string kind = call.substr(0, call.find(' '));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <jerror.h>
 
+#include "core/options.h"
 #include "platform/files.h"
 #include "jpeg/jpeg_codec.h"
 #include "resize/jpeg_resizer.h"
@@ -110,7 +111,7 @@ TEST(ResizeCommand, WritesEveryJpegUnderItsOwnNameAtThePresetSize) {
   WriteFile(f.Src("sub/d.jpg"), "not entered");
   WriteFile(f.Dst("b.jpg"), "an older output, replaced without asking");
 
-  ResizeCommand(f.host);
+  (void)ResizeCommand(f.host);
 
   EXPECT_EQ(f.host.events, (std::vector<std::string>{kBusyOn, kDone, kBusyOff}));
   EXPECT_EQ(test::ListNames(f.destination), (std::vector<std::string>{"a.JPG", "b.jpg"}));
@@ -144,7 +145,7 @@ TEST(ResizeJpegFiles, NothingMatchedLeavesNoTrace) {
   EXPECT_TRUE(f.host.progressHistory.empty());
   EXPECT_EQ(f.host.progressMax, 100);  // untouched
 
-  ResizeCommand(f.host);
+  (void)ResizeCommand(f.host);
   EXPECT_EQ(f.host.events, (std::vector<std::string>{kBusyOn, kDone, kBusyOff}));
   EXPECT_FALSE(test::PathExists(f.host.log->LogPath()));
   EXPECT_EQ(f.host.progress, 0);
@@ -187,7 +188,7 @@ TEST(ResizeCommand, RefusesFoldersThatAreNotThere) {
     };
     f.host.folders[FolderPanel::ResizeSource] = text(row.source);
     f.host.folders[FolderPanel::ResizeDestination] = text(row.destination);
-    ResizeCommand(f.host);
+    (void)ResizeCommand(f.host);
     EXPECT_EQ(f.host.events,
               (std::vector<std::string>{kBusyOn, "notice:ディレクトリ設定が正しくありません", kBusyOff}));
     EXPECT_FALSE(test::PathExists(f.host.log->LogPath()));
@@ -206,7 +207,7 @@ TEST(ResizeCommand, RefusesToWriteOverTheOriginals) {
     SCOPED_TRACE(destination);
     f.host.events.clear();
     f.host.folders[FolderPanel::ResizeDestination] = destination;
-    ResizeCommand(f.host);
+    (void)ResizeCommand(f.host);
     EXPECT_EQ(f.host.events, (std::vector<std::string>{kBusyOn, "notice:変換元と変換先が同じフォルダです", kBusyOff}));
     EXPECT_EQ(ReadFile(f.Src("a.jpg")), original);
     EXPECT_FALSE(test::PathExists(f.host.log->LogPath()));
@@ -227,7 +228,7 @@ TEST(ResizeCommand, FolderTextsChangedDuringTheRunApplyToLaterFiles) {
     if (call == 2) f.host.folders[FolderPanel::ResizeDestination] = destination2;  // before the second file
     if (call == 3) f.host.folders[FolderPanel::ResizeSource] = source2;            // before the third
   };
-  ResizeCommand(f.host);
+  (void)ResizeCommand(f.host);
 
   EXPECT_EQ(f.host.events, (std::vector<std::string>{kBusyOn, kDone, kBusyOff}));
   EXPECT_EQ(test::ListNames(f.destination), (std::vector<std::string>{order[0]}));
@@ -249,7 +250,7 @@ TEST(ResizeCommand, ADestinationDroppedOntoTheSourceStopsTheRun) {
   f.host.onProcessMessages = [&](int call) {
     if (call == 2) f.host.folders[FolderPanel::ResizeDestination] = f.source;
   };
-  ResizeCommand(f.host);
+  (void)ResizeCommand(f.host);
   EXPECT_EQ(f.host.events,
             (std::vector<std::string>{kBusyOn, kBusyOff, "error:変換元と変換先が同じフォルダです"}));
   EXPECT_EQ(ReadFile(f.Src(order[1])), secondOriginal);
@@ -305,7 +306,7 @@ TEST(ResizeCommand, AFileThatFailsEndsTheRunThere) {
     std::vector<std::string> order = f.ListingOrder();
     std::string expected = row.spoil(f, order[1]);
 
-    ResizeCommand(f.host);
+    (void)ResizeCommand(f.host);
 
     EXPECT_EQ(f.host.events, (std::vector<std::string>{kBusyOn, kBusyOff, "error:" + expected}));
     EXPECT_EQ(ReadFile(f.Dst(order[0])), ReferenceResize(f.Src(order[0]), 800, 600));
@@ -363,7 +364,7 @@ TEST(ResizeCommand, WorkerThreadsChangeNothingThatCanBeSeen) {
       WriteFile(f.Src("IMG_" + std::to_string(i) + ".jpg"), Photo(40 + 13 * i, 30 + 7 * i, kinds[i % 4], i + 1));
     row.arrange(f, f.ListingOrder());
     SetResizeWorkers(workers);
-    ResizeCommand(f.host);
+    (void)ResizeCommand(f.host);
     SetResizeWorkers(std::nullopt);
     // Paths are told below the run's own base folder.
     auto relative = [&](std::vector<std::string> texts) {
@@ -392,7 +393,7 @@ TEST(ResizeCommand, ASourceFolderEndingInASeparatorReachesTheSameFiles) {
   Folders f;
   WriteFile(f.Src("a.jpg"), Photo(40, 30));
   f.host.folders[FolderPanel::ResizeSource] = f.source + "/";
-  ResizeCommand(f.host);
+  (void)ResizeCommand(f.host);
   EXPECT_EQ(f.host.events, (std::vector<std::string>{kBusyOn, kDone, kBusyOff}));
   EXPECT_EQ(f.host.LogMessages().front(), "変換対象フォルダ:  " + f.source + "//*.jpg");
   EXPECT_EQ(SizeOf(f.Dst("a.jpg")), (Size{800, 600}));
@@ -434,7 +435,7 @@ TEST(JpegResizer, GivesTheBytesOfThePlainFullDecode) {
   JpegResizer resizer;  // reused, as a run does
   for (const Case& row : kCases) {
     SCOPED_TRACE(row.what);
-    PresetSize size = PresetFor(row.preset);
+    const ResizePreset& size = PresetFor(row.preset);
     WriteFile(dir / "in.jpg", Photo(row.width, row.height, row.kind, static_cast<unsigned>(row.width)));
     const std::string& fast = resizer.Resize(dir / "in.jpg", size.width, size.height);
     EXPECT_TRUE(fast == ReferenceResize(dir / "in.jpg", size.width, size.height));
@@ -454,7 +455,7 @@ TEST(JpegResizer, StretchesEachAxisOnItsOwn) {
     SCOPED_TRACE(std::to_string(row.blocksAcross) + "x" + std::to_string(row.blocksDown));
     RgbImage blocks = test::PositionBlocks(row.blocksAcross, row.blocksDown);
     WriteFile(dir / "blocks.jpg", EncodeFixture(blocks.width, blocks.height, blocks.pixels, {FixtureFormat::Rgb444, 100}));
-    PresetSize size = PresetFor(row.preset);
+    const ResizePreset& size = PresetFor(row.preset);
     JpegResizer resizer;
     WriteFile(dir / "out.jpg", resizer.Resize(dir / "blocks.jpg", size.width, size.height));
     RgbImage out = DecodeJpegFile(dir / "out.jpg");

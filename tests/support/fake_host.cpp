@@ -5,11 +5,6 @@
 
 namespace orimo::test {
 
-FakeHost::FakeHost(const std::string& baseDir)
-    : log(std::make_unique<TLOG>(baseDir + "/Log.txt", baseDir + "/Log.bak")) {
-  fields.BaseDir = baseDir;
-}
-
 void FakeHost::SetBusy(BusyKind kind, bool on) {
   busy = on;
   events.push_back(std::string("busy:") + (kind == BusyKind::Organise ? "organise:" : "resize:") + (on ? "on" : "off"));

@@ -7,21 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
-#include "core/run_host.h"
+#include "core/headless_host.h"
 
 namespace orimo::test {
 
-// A window stand-in that records what a run asks of it and answers from scripts.
-class FakeHost : public RunHost {
+// A window stand-in that records what a run asks of it and answers from scripts. The progress
+// positions are recorded as the run sets them, unclamped.
+class FakeHost : public HeadlessHost {
  public:
   // The log goes to `baseDir`/Log.txt; Fields().BaseDir is `baseDir`.
-  explicit FakeHost(const std::string& baseDir);
-
-  std::map<FolderPanel, std::string> folders;
-  RunOptions options;
-  RunFields fields;
-  std::unique_ptr<TLOG> log;
+  explicit FakeHost(const std::string& baseDir) : HeadlessHost(baseDir) {}
 
   // Scripted answers, taken front first; when empty, prompts answer AnswerSkip and questions
   // answer OK / Yes.
@@ -36,23 +31,16 @@ class FakeHost : public RunHost {
   // What happened, in order: "notice:TEXT", "okcancel:CAPTION:TEXT", "yesno:CAPTION:TEXT",
   // "error:TEXT", "duplicate:SOURCE|TARGET|EXT", "nonexif:SOURCE|STAGE|EXT", "busy:on/off".
   std::vector<std::string> events;
-  int progress = 0;
-  int progressMax = 100;
   std::vector<int> progressHistory;  // every position set
   int processCalls = 0;
   bool busy = false;
 
-  std::string FolderText(FolderPanel panel) override { return folders[panel]; }
-  RunOptions Options() override { return options; }
-  RunFields& Fields() override { return fields; }
-  TLOG& Log() override { return *log; }
   void SetBusy(BusyKind kind, bool on) override;
   void SetProgressMax(int maximum) override { progressMax = maximum; }
   void SetProgress(int position) override {
     progress = position;
     progressHistory.push_back(position);
   }
-  int Progress() override { return progress; }
   void ProcessMessages() override;
   void Notice(const std::string& text) override { events.push_back("notice:" + text); }
   bool AskOkCancel(const std::string& text, const std::string& caption) override;

@@ -111,9 +111,9 @@ TEST_F(WindowTest, FirstStartShowsDefaultsAndCreatesTheSettingsFile) {
   EXPECT_EQ(f.PageControl1->tabText(0).toStdString(), "整理実行");
   EXPECT_EQ(f.PageControl1->tabText(1).toStdString(), "JPEGサイズ変更");
   EXPECT_EQ(f.PageControl1->tabText(2).toStdString(), "環境設定＆削除");
-  const RunOptions o = f.Options();
-  EXPECT_EQ(o.types, (std::array<bool, 6>{true, false, false, false, false, false}));
-  EXPECT_EQ(o.dateBasis, 0);
+  const Options o = f.CurrentOptions();
+  EXPECT_EQ(o.types, (FileTypeSet{true, false, false, false, false, false}));
+  EXPECT_EQ(o.dateBasis, DateBasis::CaptureDate);
   EXPECT_TRUE(o.markOrganised);
   EXPECT_TRUE(o.markDuplicates);
   EXPECT_EQ(o.sizePreset, 1);
@@ -153,7 +153,7 @@ TEST_F(WindowTest, StartUpWritesBackTheSizePresetOnlyWhenItChangesTheSelection) 
   TForm1& f = Open();
   f.RadioGroup3->Button(3)->click();
   EXPECT_EQ(Opt("ModSize"), "3");
-  EXPECT_EQ(f.Options().sizePreset, 3);
+  EXPECT_EQ(f.CurrentOptions().sizePreset, 3);
 }
 
 TEST_F(WindowTest, BmpTickedAtStartForcesTheFileDateAndTheExitSavesIt) {

@@ -52,13 +52,13 @@ class TForm1 : public QMainWindow, public RunHost {
 
   // RunHost
   std::string FolderText(FolderPanel panel) override;
-  RunOptions Options() override;
+  Options CurrentOptions() override;
   RunFields& Fields() override { return fields_; }
   TLOG& Log() override { return *log_; }
   void SetBusy(BusyKind kind, bool busy) override;
   void SetProgressMax(int maximum) override;
   void SetProgress(int position) override;
-  int Progress() override;
+  void StepProgress() override;
   void ProcessMessages() override;
   void Notice(const std::string& text) override;
   bool AskOkCancel(const std::string& text, const std::string& caption) override;
@@ -115,6 +115,10 @@ class TForm1 : public QMainWindow, public RunHost {
   Panel* FolderPanelWidget(FolderPanel panel) const;
   bool IsBusy() const { return busy_; }
 
+  // The designed outer size.
+  static constexpr int kDesignWidth = 517;
+  static constexpr int kDesignHeight = 412;
+
   // Longest folder path the program keeps, in CP932 bytes.
   static constexpr std::size_t kMaxPathBytes = 259;
   static constexpr const char* kPathTooLong = "フォルダのパスが長すぎます（259バイトまで）";
@@ -154,6 +158,8 @@ class TForm1 : public QMainWindow, public RunHost {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  // The design (form1_design.cpp).
+  void CreateFace();
   void CreateActions();
   void CreatePages();
   void CreateMenus();
@@ -168,12 +174,18 @@ class TForm1 : public QMainWindow, public RunHost {
   void BrowseInto(FolderPanel panel);
   void DropInto(FolderPanel panel, const std::vector<std::string>& paths);
   void OpenFolder(const std::string& path);
-  void ForceFileDateIfTicked(QCheckBox* box);
+  void ApplyDateBasisRule();
+  // The type boxes in file-type table order.
+  std::array<QCheckBox*, 6> TypeBoxes() const;
+  // Runs a handler that a control or a drop started: a platform error it raises (a settings write
+  // that fails) is shown in the general error box here and never unwinds through the toolkit.
+  void AtEdge(const std::function<void()>& handler);
 
   RunFields fields_;
   std::unique_ptr<TLOG> log_;
   MessageBoxes boxes_;
   AppMessage* appMessage_ = nullptr;
+  bool constructing_ = true;
   bool busy_ = false;
   bool closeWhenIdle_ = false;
   // Where the first placement stands: not made yet, made without a frame (a window manager may

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "core/options.h"
+
 namespace orimo {
 
 // Orimo.ini: the four folders and the options, sections DIR and OPT. On/off options are stored
@@ -22,12 +24,9 @@ bool ReadSettingsKey(const std::string& iniPath, const char* section, const char
 struct Settings {
   std::string read = kDefaultFolder, write = kDefaultFolder;
   std::string modRead = kDefaultFolder, modWrite = kDefaultFolder;
-  // JPEG, BMP, MOV, AVI, MP4, 3G2.
-  std::array<bool, 6> types = {true, false, false, false, false, false};
-  int modSize = 1;        // clamped to -1 … 4
-  int search = 0;         // 0 capture date, 1 file date (as stored, before the date-basis rule)
-  bool checked = true;    // "@" mark
-  bool doubleMark = true; // "x2" mark
+  // Types (JPEG … 3G2), ModSize (clamped to -1 … 4; 1 when absent), Search as stored (before the
+  // date-basis rule), Checked ("@") and Double ("x2").
+  Options options{.sizePreset = 1};
 };
 
 // Every key decoded by its rule; a missing file gives the defaults.
@@ -36,7 +35,7 @@ Settings LoadSettings(const std::string& iniPath);
 // The decoding rules, one value each; `present` false means the key counted as absent.
 bool DecodeOnOff(bool present, const std::string& text, bool whenAbsent);
 int DecodeModSize(bool present, const std::string& text);  // clamped to -1 … 4
-int DecodeSearch(bool present, const std::string& text);
+DateBasis DecodeSearch(bool present, const std::string& text);
 
 // The OPT keys of the six types, in table order.
 inline constexpr std::array<const char*, 6> kTypeKeys = {"JPEG", "BMP", "MOV", "AVI", "MP4", "3G2"};
@@ -47,8 +46,5 @@ void WriteModSize(const std::string& iniPath, int index);
 
 // The program-end save: every key but ModSize, in order; a failing write ends it there.
 void SaveSettings(const std::string& iniPath, const Settings& s);
-
-// The date-basis rule: any non-JPEG type forces the file date (1).
-int EffectiveDateBasis(const std::array<bool, 6>& types, int search);
 
 }  // namespace orimo

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/result.h"
+
 namespace orimo {
 
 class RunHost;
@@ -9,11 +11,11 @@ class RunHost;
 enum class Mark { Organised, Duplicate };  // "@", "x2"
 
 // "「＠」一括削除" / "「x2」一括削除" (Action4Execute / Action5Execute).
-void DeleteMarkedCommand(RunHost& host, Mark mark);
-void DeleteMarkedFiles(RunHost& host, const std::string& pattern);
+MarksResult DeleteMarkedCommand(RunHost& host, Mark mark);
+void DeleteMarkedFiles(RunHost& host, const std::string& pattern, MarksTally* tally = nullptr);
 
 // "元に戻す" (Action6Execute / Action7Execute).
-void RestoreMarkedCommand(RunHost& host, Mark mark);
-void RestoreMarkedNames(RunHost& host, const std::string& pattern);
+MarksResult RestoreMarkedCommand(RunHost& host, Mark mark);
+void RestoreMarkedNames(RunHost& host, const std::string& pattern, MarksTally* tally = nullptr);
 
 }  // namespace orimo
