@@ -1,4 +1,5 @@
 // The entry point: one instance only, the three windows, the message loop.
+#include <QIcon>
 #include <QMessageBox>
 
 #include <exception>
@@ -13,6 +14,14 @@
 
 int main(int argc, char** argv) {
   orimo::OrimoApplication app(argc, argv);
+  // The menu entry's name, so that docks and Wayland put the window under that entry and its
+  // icon. The icon is the theme's, as the menu shows it; the copy built in serves where no theme
+  // holds one.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.orimo.Orimo"));
+  QIcon builtIn;
+  for (int size : {16, 32, 48, 128})
+    builtIn.addFile(QStringLiteral(":/orimo/hicolor/%1x%1/apps/org.orimo.Orimo.png").arg(size));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.orimo.Orimo"), builtIn));
   orimo::InstanceLock lock("Zubrakel");
   if (!lock.Acquire()) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Orimo"), QStringLiteral("二重起動は禁止されています。"),
