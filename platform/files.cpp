@@ -263,7 +263,7 @@ bool RewriteFile(const std::string& path, const std::string& data) {
          ::ftruncate(fd.get(), static_cast<off_t>(data.size())) == 0 && ::fsync(fd.get()) == 0;
 }
 
-ContentComparison CompareContent(const std::string& a, const std::string& b) {
+ContentComparison CompareContent(const std::string& a, const std::string& b, std::stop_token stop) {
   struct stat sa {}, sb {};
   Fd fa = OpenSource(a, sa);
   Fd fb = OpenSource(b, sb);
@@ -287,6 +287,7 @@ ContentComparison CompareContent(const std::string& a, const std::string& b) {
     return static_cast<ssize_t>(done);
   };
   for (;;) {
+    if (stop.stop_requested()) return ContentComparison::Unreadable;
     ssize_t na = fill(fa.get(), ba.get(), kBlock);
     ssize_t nb = fill(fb.get(), bb.get(), kBlock);
     if (na < 0 || nb < 0) return ContentComparison::Unreadable;

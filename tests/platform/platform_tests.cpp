@@ -200,6 +200,14 @@ TEST(Files, CompareContentTellsSameDifferentAndUnreadable) {
   }
   EXPECT_EQ(CompareContent(dir / "a", dir / "missing"), ContentComparison::Unreadable);
   EXPECT_EQ(CompareContent(dir / "a", dir.path()), ContentComparison::Unreadable);  // a folder
+  // A stopped comparison has no verdict, however alike the files are; an unused stop changes
+  // nothing.
+  WriteFile(dir / "a", big);
+  WriteFile(dir / "b", big);
+  std::stop_source stop;
+  EXPECT_EQ(CompareContent(dir / "a", dir / "b", stop.get_token()), ContentComparison::Same);
+  stop.request_stop();
+  EXPECT_EQ(CompareContent(dir / "a", dir / "b", stop.get_token()), ContentComparison::Unreadable);
   // A file this user may not read.
   int status = test::AsNobody([&] { return CompareContent(dir / "a", dir / "b") == ContentComparison::Unreadable ? 0 : 1; });
   if (status >= 0) {

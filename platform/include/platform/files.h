@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,9 @@ bool RewriteFile(const std::string& path, const std::string& data);
 enum class ContentComparison { Same, Different, Unreadable };
 
 // Whether two regular files hold the same bytes: the sizes first, then the bytes, a block at a
-// time, so that two videos are read once and never held in memory.
-ContentComparison CompareContent(const std::string& a, const std::string& b);
+// time, so that two videos are read once and never held in memory. A stop asked for through
+// `stop` ends the comparison before its next block; having no verdict, it gives Unreadable.
+ContentComparison CompareContent(const std::string& a, const std::string& b, std::stop_token stop = {});
 
 // The whole content of a file, nothing when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path);
