@@ -10,7 +10,9 @@
 
 #include "maintenance/marks.h"
 #include "core/file_types.h"
+#include "organise/organise_run.h"
 #include "platform/files.h"
+#include "tests/support/exif_fixture.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,6 +41,14 @@ const std::string kRestored = "notice:ファイル名復元完了";
 const std::string kFolderNotRight = "notice:ディレクトリ設定が正しくありません";
 const std::string kDeleteFailed = "yesno:ファイル削除に失敗しました！:続けますか？\n";
 const std::string kRestoreFailed = "yesno:ファイル名を戻すのに失敗しました！:続けますか？\n";
+
+// The question before the "x2" delete, naming how many have no identical copy and the first few.
+std::string AskUnique(int count, const Names& names) {
+  std::string text = "yesno:削除の確認:同じ内容のコピーが見つからないファイルが " + std::to_string(count) +
+                     " 件あります。これらも削除しますか？";
+  for (const auto& n : names) text += "\n" + n;
+  return text;
+}
 
 // A base folder with the organise source "src" and destination "dst"; the host shows them.
 struct Folders {
@@ -84,10 +94,11 @@ TEST(MarkCommands, TreatOnlyTheTickedTypesOfTheirOwnMark) {
        {"IMG_0001.jpg@", "IMG_0002.JPG@", "IMG_0003.jpgx2", "IMG_0004.jpg", "MVI_0005.mov@"},
        {"IMG_0003.jpgx2", "IMG_0004.jpg", "MVI_0005.mov@"},
        {kAskDeleteOrganised, kDeleted}},
+      // No copy of either anywhere: the question, answered Yes.
       {"x2 delete, JPEG only", Command::Delete, Mark::Duplicate, kJpegOnly,
        {"IMG_0001.jpg@", "IMG_0003.jpgx2", "DSC00012.JPGx2", "MVI_0005.movx2"},
        {"IMG_0001.jpg@", "MVI_0005.movx2"},
-       {kAskDeleteDuplicates, kDeleted}},
+       {kAskDeleteDuplicates, AskUnique(2, {"DSC00012.JPGx2", "IMG_0003.jpgx2"}), kDeleted}},
       {"@ delete, nothing marked", Command::Delete, Mark::Organised, kJpegBmp,
        {"IMG_0004.jpg", "PICT0001.bmp"},
        {"IMG_0004.jpg", "PICT0001.bmp"},
@@ -164,6 +175,106 @@ TEST(MarkCommands, FolderCheckAfterTheConfirmation) {
   }
   EXPECT_TRUE(PathExists(f.base / "plain.jpg@"));
   EXPECT_TRUE(f.host.progressHistory.empty());
+}
+
+// A card organised by the real run in four goes, one new file each, so that the order is the
+// same whatever the listing's; every clash is sent to Recheck. IMG_0001 is copied; IMG_0002, a
+// burst photo of the same second, clashes and goes to Recheck; IMG_0003, another burst photo,
+// finds the Recheck name taken and is copied nowhere (nothing says so, and it is marked "x2"
+// all the same); IMG_0004, the first photo offered again, clashes with its own copy.
+struct OrganisedCard : Folders {
+  const std::string photo = test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(16, 16));
+  const std::string burst = test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(8, 8));
+  const std::string burst2 = test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(8, 16));
+
+  OrganisedCard() {
+    host.options.dateBasis = DateBasis::CaptureDate;
+    for (const auto& [name, content] : {std::pair{"IMG_0001.JPG", photo}, std::pair{"IMG_0002.JPG", burst},
+                                        std::pair{"IMG_0003.JPG", burst2}, std::pair{"IMG_0004.JPG", photo}}) {
+      WriteFile(src + "/" + name, content);
+      host.duplicateAnswers = {AnswerToSideFolder};
+      (void)OrganiseCommand(host);
+    }
+    host.events.clear();
+    host.progressHistory.clear();
+  }
+};
+
+TEST(DeleteDuplicates, AFileWithoutAnIdenticalCopyGoesOnlyWithYes) {
+  struct Case {
+    const char* what;
+    bool withoutCopy;  // IMG_0003.JPGx2 is still there
+    bool answer;       // to the question about it
+    Names left;
+    Names events;
+    int done, kept;
+    std::vector<int> progress;
+  };
+  const std::string kAsk = AskUnique(1, {"IMG_0003.JPGx2"});
+  const Case kCases[] = {
+      {"No keeps it", true, false, {"IMG_0001.JPG@", "IMG_0003.JPGx2"}, {kAskDeleteDuplicates, kAsk, kDeleted}, 2, 1,
+       // the look for copies, the delete, the command's end
+       {1, 2, 3, 0, 1, 2, 3, 0, 0}},
+      {"Yes deletes it too", true, true, {"IMG_0001.JPG@"}, {kAskDeleteDuplicates, kAsk, kDeleted}, 3, 0,
+       {1, 2, 3, 0, 1, 2, 3, 0, 0}},
+      {"every one has a copy: no question", false, false, {"IMG_0001.JPG@"}, {kAskDeleteDuplicates, kDeleted}, 2, 0,
+       {1, 2, 0, 1, 2, 0, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    OrganisedCard card;
+    ASSERT_EQ(ListNames(card.src), (Names{"IMG_0001.JPG@", "IMG_0002.JPGx2", "IMG_0003.JPGx2", "IMG_0004.JPGx2"}));
+    ASSERT_EQ(ListTree(card.dst), (Names{"2010年03月/20100312_061919.jpg"}));
+    ASSERT_EQ(ReadFile(card.base / "Recheck/20100312_061919.jpg"), card.burst);
+    if (!c.withoutCopy) {
+      ASSERT_TRUE(DeleteFile(card.src + "/IMG_0003.JPGx2"));
+    }
+    card.host.questionAnswers = {true, c.answer};
+    // The question comes after the look for copies and before anything is deleted.
+    Names seenAtQuestion;
+    std::vector<int> progressAtQuestion;
+    card.host.onYesNo = [&] {
+      seenAtQuestion = ListNames(card.src);
+      progressAtQuestion = card.host.progressHistory;
+    };
+
+    const MarksResult result = DeleteMarkedCommand(card.host, Mark::Duplicate);
+
+    EXPECT_EQ(ListNames(card.src), c.left);
+    EXPECT_EQ(card.host.events, c.events);
+    EXPECT_EQ(result.tally.done, c.done);
+    EXPECT_EQ(result.tally.kept, c.kept);
+    EXPECT_EQ(result.tally.keptFiles, c.kept ? Names{card.src + "/IMG_0003.JPGx2"} : Names{});
+    EXPECT_EQ(result.tally.failed, 0);
+    EXPECT_EQ(card.host.progressHistory, c.progress);
+    if (c.withoutCopy) {
+      EXPECT_EQ(seenAtQuestion, (Names{"IMG_0001.JPG@", "IMG_0002.JPGx2", "IMG_0003.JPGx2", "IMG_0004.JPGx2"}));
+      EXPECT_EQ(progressAtQuestion, (std::vector<int>{1, 2, 3, 0}));
+    }
+    // The copies are where they were.
+    EXPECT_EQ(ReadFile(card.dst + "/2010年03月/20100312_061919.jpg"), card.photo);
+    EXPECT_EQ(ReadFile(card.base / "Recheck/20100312_061919.jpg"), card.burst);
+  }
+}
+
+// The question names the first five by name, in name order, and tells the count of them all;
+// the "@" delete never asks it.
+TEST(DeleteDuplicates, TheQuestionNamesTheFirstFewAndTheCount) {
+  Folders f(kJpegMov);
+  f.Put({"G.jpgx2", "B.jpgx2", "F.MOVx2", "A.jpgx2", "E.movx2", "C.jpgx2", "D.jpgx2"});
+  f.host.questionAnswers = {true, false};
+  const MarksResult result = DeleteMarkedCommand(f.host, Mark::Duplicate);
+  EXPECT_EQ(f.host.events, (Names{kAskDeleteDuplicates,
+                                  AskUnique(7, {"A.jpgx2", "B.jpgx2", "C.jpgx2", "D.jpgx2", "E.movx2"}) + "\n…",
+                                  kDeleted}));
+  EXPECT_EQ(result.tally.kept, 7);
+  EXPECT_EQ(ListNames(f.src).size(), 7u);
+
+  Folders organised(kJpegMov);
+  organised.Put({"A.jpg@", "E.mov@"});
+  (void)DeleteMarkedCommand(organised.host, Mark::Organised);
+  EXPECT_EQ(organised.host.events, (Names{kAskDeleteOrganised, kDeleted}));
+  EXPECT_EQ(ListNames(organised.src), Names{});
 }
 
 // A sub-folder named like a marked file cannot be deleted: the user is asked, and No ends only

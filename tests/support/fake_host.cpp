@@ -25,6 +25,7 @@ bool FakeHost::AskOkCancel(const std::string& text, const std::string& caption) 
 
 bool FakeHost::AskYesNo(const std::string& text, const std::string& caption) {
   events.push_back("yesno:" + caption + ":" + text);
+  if (onYesNo) onYesNo();
   if (questionAnswers.empty()) return true;
   bool a = questionAnswers.front();
   questionAnswers.pop_front();

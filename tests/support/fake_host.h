@@ -27,6 +27,8 @@ class FakeHost : public HeadlessHost {
   FileOps* files = nullptr;
   // Runs at every ProcessMessages call (count from 1), to act "during" a run.
   std::function<void(int call)> onProcessMessages;
+  // Runs as a Yes/No question is asked, before it is answered.
+  std::function<void()> onYesNo;
 
   // What happened, in order: "notice:TEXT", "okcancel:CAPTION:TEXT", "yesno:CAPTION:TEXT",
   // "error:TEXT", "duplicate:SOURCE|TARGET|EXT", "nonexif:SOURCE|STAGE|EXT", "busy:on/off".

@@ -39,6 +39,7 @@
 #include "prompts/unit3.h"
 #include "platform/error.h"
 #include "platform/ini_profile.h"
+#include "tests/support/exif_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace orimo {
@@ -546,6 +547,41 @@ TEST_F(WindowTest, ProgressAfterAnAbortCountsOnFromTheKeptPosition) {
   EXPECT_EQ(shown, (std::vector<std::pair<int, int>>{{2, 4}, {3, 4}, {2, 2}}));
   EXPECT_EQ(f.ProgressBar1->value(), 0);
   EXPECT_EQ(shown_, std::vector<std::string>{"notice:整理完了"});
+}
+
+// "「x2」一括削除" looks for each file's content under its date name in the destination that
+// Panel2 shows: the clash that was the same photo goes, the burst photo with no copy anywhere is
+// put to the window's Yes/No question, and No keeps it.
+TEST_F(WindowTest, DuplicateDeleteAsksBeforeAPhotoWithoutACopyGoes) {
+  TempDir src, dst;
+  const std::string photo = test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(16, 16));
+  WriteFile(src / "IMG_0001.JPGx2", photo);
+  WriteFile(src / "IMG_0002.JPGx2", test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(8, 8)));
+  test::MakeDirs(dst / "2010年03月");
+  WriteFile(dst / "2010年03月/20100312_061919.jpg", photo);
+  TForm1& f = Open();
+  f.Panel1->SetCaption(src.path());
+  f.Panel2->SetCaption(dst.path());
+  TForm1::MessageBoxes boxes;
+  boxes.notice = [this](const std::string& t) { shown_.push_back("notice:" + t); };
+  boxes.okCancel = [this](const std::string& t, const std::string& c) {
+    shown_.push_back("okcancel:" + c + ":" + t);
+    return true;
+  };
+  boxes.yesNo = [this](const std::string& t, const std::string& c) {
+    shown_.push_back("yesno:" + c + ":" + t);
+    return false;
+  };
+  f.SetMessageBoxes(boxes);
+  f.BitBtn7->click();
+  EXPECT_EQ(shown_, (std::vector<std::string>{
+                        "okcancel:削除の確認:重複検出ファイルを全て削除しますか？",
+                        "yesno:削除の確認:同じ内容のコピーが見つからないファイルが 1 件あります。"
+                        "これらも削除しますか？\nIMG_0002.JPGx2",
+                        "notice:削除完了"}));
+  EXPECT_EQ(test::ListNames(src.path()), std::vector<std::string>{"IMG_0002.JPGx2"});
+  EXPECT_EQ(ReadFile(dst / "2010年03月/20100312_061919.jpg"), photo);
+  EXPECT_EQ(f.ProgressBar1->value(), 0);
 }
 
 // The coloured caption bars have bevels two pixels wide, the folder panels one: from the top and

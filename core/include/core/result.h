@@ -47,6 +47,7 @@ struct MarksTally {
   int done = 0;    // files deleted or given their names back
   int failed = 0;  // entries whose deletion or rename failed
   int kept = 0;    // "x2" files kept because no identical copy of them was found
+  std::vector<std::string> keptFiles;  // their paths, in the order they were walked
 };
 
 // What a command returns: how it ended and what it counted. The window ignores it where the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/options.h"
 #include "platform/file_ops.h"
@@ -63,6 +64,10 @@ class RunHost {
   // The general error box, for a platform error that ended a command; the command's result
   // carries the same text.
   virtual void ShowError(const std::string& text) = 0;
+  // Asked by the "x2" delete when `count` of the marked files have no identical copy in the
+  // destination or in Recheck, `firstNames` the first few of them: true deletes them as well.
+  // The window asks its Yes/No question; orimo-cli answers from its options.
+  virtual bool ConfirmDeletingUnique(int count, const std::vector<std::string>& firstNames);
 
   // The organise prompts, shown modally; each leaves its answer in Fields().PromptAnswer.
   virtual void ShowDuplicatePrompt() = 0;
