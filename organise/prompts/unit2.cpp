@@ -1,6 +1,10 @@
 #include "prompts/unit2.h"
 
+#include <QFutureWatcher>
 #include <QLabel>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <new>
 
 #include "core/run_host.h"
 #include "prompts/prompt_widgets.h"
@@ -9,6 +13,15 @@
 namespace orimo {
 
 namespace {
+
+QString VerdictText(ContentComparison verdict) {
+  switch (verdict) {
+    case ContentComparison::Same: return QStringLiteral("同じ内容のファイルです");
+    case ContentComparison::Different: return QStringLiteral("内容が異なります");
+    case ContentComparison::Unreadable: break;
+  }
+  return QStringLiteral("比較できません");
+}
 
 void ShowPath(PromptPanel* panel, const std::string& path) {
   panel->setText(QString::fromStdString(path));
@@ -35,6 +48,14 @@ TForm2::TForm2(RunFields& fields, QWidget* parent)
   BitBtn2 = MakeButton(GearPicture(), QStringLiteral("継続（コピーしない）"), {264, 464, 128, 50});
   BitBtn3 = MakeButton(TrianglePicture(), QStringLiteral("以降、重複しても継続"), {392, 464, 128, 50});
   BitBtn4 = MakeButton(FloppyOnHandPicture(), QStringLiteral("再確認フォルダへコピー"), {520, 464, 128, 50});
+  // The strip between the two pictures is the one place no designed control takes.
+  ContentLine = MakeTextLine(QString(), {276, 136, 96, 320});
+  ContentLine->setWordWrap(true);
+  compareContent = [](const std::string& a, const std::string& b, std::stop_token stop) {
+    return CompareContent(a, b, stop);
+  };
+  comparison_ = new QFutureWatcher<ContentComparison>(this);
+  connect(comparison_, &QFutureWatcherBase::finished, this, &TForm2::ShowVerdict);
   setTabOrder(BitBtn1, BitBtn2);
   setTabOrder(BitBtn2, BitBtn3);
   setTabOrder(BitBtn3, BitBtn4);
@@ -47,6 +68,8 @@ TForm2::TForm2(RunFields& fields, QWidget* parent)
   connect(BitBtn4, &QPushButton::clicked, this, &TForm2::Action4Execute);
   connect(BitBtn5, &QPushButton::clicked, this, &TForm2::Action5Execute);
 }
+
+TForm2::~TForm2() { comparing_.request_stop(); }
 
 void TForm2::Action1Execute() { Answer(AnswerAbort); }
 void TForm2::Action2Execute() { Answer(AnswerSkip); }
@@ -71,7 +94,35 @@ void TForm2::FormShow() {
   }
   ShowPath(Panel2, fields_.SourceFile);
   ShowPath(Panel3, fields_.TargetFile);
+  CompareContentInBackground();
   ProcessPendingEvents();
+}
+
+void TForm2::hideEvent(QHideEvent* event) {
+  comparing_.request_stop();  // answered: what the files hold no longer matters
+  PromptDialog::hideEvent(event);
+}
+
+void TForm2::CompareContentInBackground() {
+  comparing_.request_stop();
+  comparing_ = std::stop_source();
+  ContentLine->setText(QStringLiteral("内容を比較しています…"));
+  // The worker holds its own copies of the paths and of the comparison: the dialog may be
+  // answered, shown again or gone before it ends.
+  comparison_->setFuture(QtConcurrent::run([compare = compareContent, source = fields_.SourceFile,
+                                            target = fields_.TargetFile, stop = comparing_.get_token()] {
+    try {
+      return compare(source, target, stop);
+    } catch (const std::bad_alloc&) {
+      return ContentComparison::Unreadable;
+    }
+  }));
+}
+
+void TForm2::ShowVerdict() {
+  // Only while this showing waits for its answer.
+  if (comparing_.stop_requested() || !comparison_->isFinished() || comparison_->future().resultCount() == 0) return;
+  ContentLine->setText(VerdictText(comparison_->result()));
 }
 
 }  // namespace orimo

@@ -3,13 +3,18 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,7 @@
 #include "platform/error.h"
 #include "platform/files.h"
 #include "jpeg/jpeg_codec.h"
+#include "tests/support/exif_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace orimo {
@@ -549,6 +555,151 @@ TEST_F(PromptsTest, PicturesAreStretchedOverTheirBoxes) {
   EXPECT_EQ(nonExif.Image1->pixmap().size(), QSize(320, 240));
   EXPECT_EQ(PixelAt(nonExif.Image1, 160, 5), QColor(Qt::blue));
   EXPECT_TRUE(errors_.empty());
+}
+
+const char* const kSameContent = "同じ内容のファイルです";
+const char* const kDifferentContent = "内容が異なります";
+const char* const kCannotCompare = "比較できません";
+const char* const kComparing = "内容を比較しています…";
+
+bool LineReads(const TForm2& dialog, const char* text) {
+  return QTest::qWaitFor([&] { return dialog.ContentLine->text() == QString::fromUtf8(text); }, 5000);
+}
+
+TEST_F(PromptsTest, ContentLineTellsWhetherTheTwoFilesHoldTheSameBytes) {
+  const std::string photo = test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(16, 16));
+  const std::string burst = test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(8, 8));
+  const std::string video((3 << 20) + 7, 'v');  // more than one block
+  std::string otherTake = video;
+  otherTake[2 << 20] = 'w';
+  WriteBitmap(dir_ / "douga.bmp", 8, 4, Qt::green);
+  struct Case {
+    const char* what;
+    const char* ext;
+    std::string source;
+    std::optional<std::string> target;  // nothing: no file under TargetFile
+    const char* line;
+  };
+  const Case kCases[] = {
+      {"the same photo offered again", ".jpg", photo, photo, kSameContent},
+      {"a burst photo of the same second", ".jpg", burst, photo, kDifferentContent},
+      {"a copy that failed for another reason: no target", ".jpg", photo, std::nullopt, kCannotCompare},
+      {"the same video", ".mov", video, video, kSameContent},
+      {"another take, same size", ".mov", video, otherTake, kDifferentContent},
+      {"a folder under the date name", ".mp4", video, std::nullopt, kCannotCompare},
+  };
+  TForm2 dialog(fields_);  // one instance for every prompt: each showing tells its own files
+  Record(dialog);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fields_.CurrentExt = c.ext;
+    fields_.SourceFile = dir_ / (std::string("IMG_0002") + c.ext);
+    fields_.TargetFile = dir_ / (std::string("20100312_061919") + c.ext);
+    DeleteFile(fields_.TargetFile);
+    WriteFile(fields_.SourceFile, c.source);
+    if (c.target) WriteFile(fields_.TargetFile, *c.target);
+    if (std::string(c.what).find("folder") != std::string::npos) test::MakeDirs(fields_.TargetFile);
+    ExecWhileOpen(dialog, [&] {
+      EXPECT_TRUE(LineReads(dialog, c.line)) << dialog.ContentLine->text().toStdString();
+      dialog.close();
+    });
+    ::rmdir(fields_.TargetFile.c_str());
+  }
+}
+
+// The line takes the strip between the pictures, which no designed control uses, in the
+// prompt's own font and colours.
+TEST_F(PromptsTest, ContentLineStandsWhereNoDesignedControlIs) {
+  TForm2 dialog(fields_);
+  const QRect line = dialog.ContentLine->geometry();
+  EXPECT_TRUE(QRect(272, 136, 104, 320).contains(line));
+  for (const QWidget* control :
+       std::vector<const QWidget*>{dialog.Panel1, dialog.Label1, dialog.Label2, dialog.Panel2, dialog.Panel3,
+                                   dialog.Image1, dialog.Image2, dialog.BitBtn1, dialog.BitBtn2, dialog.BitBtn3,
+                                   dialog.BitBtn4, dialog.BitBtn5}) {
+    EXPECT_FALSE(control->geometry().intersects(line)) << control->geometry().x() << "," << control->geometry().y();
+  }
+  EXPECT_EQ(dialog.ContentLine->font(), dialog.Label1->font());
+  EXPECT_EQ(dialog.ContentLine->palette().color(QPalette::WindowText),
+            dialog.Label1->palette().color(QPalette::WindowText));
+  EXPECT_EQ(dialog.ContentLine->focusPolicy(), Qt::NoFocus);
+}
+
+// Comparisons the test holds back, as a slow medium would: the n-th one returns its verdict once
+// released, whether or not its stop was asked for (a block being read is read to its end).
+class HeldComparisons {
+ public:
+  std::function<ContentComparison(const std::string&, const std::string&, std::stop_token)> Function() {
+    return [this](const std::string&, const std::string&, std::stop_token stop) {
+      std::unique_lock lock(mutex_);
+      const std::size_t call = stops_.size();
+      stops_.push_back(stop);
+      changed_.notify_all();
+      changed_.wait(lock, [&] { return verdicts_.size() > call && verdicts_[call]; });
+      ++returned_;
+      return *verdicts_[call];
+    };
+  }
+  void Release(std::size_t call, ContentComparison verdict) {
+    std::lock_guard lock(mutex_);
+    if (verdicts_.size() <= call) verdicts_.resize(call + 1);
+    verdicts_[call] = verdict;
+    changed_.notify_all();
+  }
+  bool StopAsked(std::size_t call) {
+    std::lock_guard lock(mutex_);
+    return stops_.size() > call && stops_[call].stop_requested();
+  }
+  std::size_t Returned() {
+    std::lock_guard lock(mutex_);
+    return returned_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::stop_token> stops_;
+  std::vector<std::optional<ContentComparison>> verdicts_;
+  std::size_t returned_ = 0;
+};
+
+// The prompt opens and takes its answer while the comparison is still running; an answered
+// prompt stops its comparison; a verdict that comes in late never stands beside another
+// prompt's files.
+TEST_F(PromptsTest, ContentLineNeverShowsAnotherShowingsVerdict) {
+  const std::string photo = test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(16, 16));
+  fields_.CurrentExt = ".jpg";
+  fields_.SourceFile = dir_ / "IMG_0001.JPG";
+  fields_.TargetFile = dir_ / "20100312_061919.jpg";
+  WriteFile(fields_.SourceFile, photo);
+  WriteFile(fields_.TargetFile, photo);
+  TForm2 dialog(fields_);
+  Record(dialog);
+  ExecWhileOpen(dialog, [&] {
+    EXPECT_TRUE(LineReads(dialog, kSameContent));
+    dialog.close();
+  });
+
+  HeldComparisons held;
+  dialog.compareContent = held.Function();
+  ExecWhileOpen(dialog, [&] {
+    EXPECT_EQ(dialog.ContentLine->text(), QString::fromUtf8(kComparing)) << "the earlier verdict stayed";
+    EXPECT_FALSE(held.StopAsked(0));
+    QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
+  });
+  EXPECT_EQ(fields_.PromptAnswer, AnswerSkip);
+  EXPECT_TRUE(held.StopAsked(0)) << "an answered prompt's comparison goes on";
+
+  ExecWhileOpen(dialog, [&] {
+    held.Release(0, ContentComparison::Same);  // the first prompt's, late
+    EXPECT_TRUE(QTest::qWaitFor([&] { return held.Returned() == 1; }, 5000));
+    QTest::qWait(50);  // time for its verdict to arrive, if it were taken
+    EXPECT_EQ(dialog.ContentLine->text(), QString::fromUtf8(kComparing));
+    held.Release(1, ContentComparison::Different);
+    EXPECT_TRUE(LineReads(dialog, kDifferentContent));
+    dialog.close();
+  });
+  QThreadPool::globalInstance()->waitForDone();  // `held` outlives its comparisons
 }
 
 }  // namespace

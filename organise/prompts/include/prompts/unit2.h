@@ -1,8 +1,15 @@
 #pragma once
 
+#include <functional>
+#include <stop_token>
+#include <string>
+
+#include "platform/files.h"
 #include "prompts/prompt_dialog.h"
 
 class QLabel;
+template <typename T>
+class QFutureWatcher;
 
 namespace orimo {
 
@@ -33,6 +40,16 @@ class TForm2 : public PromptDialog {
   PictureButton* BitBtn3;  // 以降、重複しても継続
   PictureButton* BitBtn4;  // 再確認フォルダへコピー
   PictureButton* BitBtn5;  // 継続（今回のみ上書き）
+  // Whether SourceFile and TargetFile hold the same bytes, between the two pictures: "同じ内容の
+  // ファイルです", "内容が異なります" or "比較できません", and a neutral line while comparing.
+  QLabel* ContentLine;
+
+  // The comparison behind ContentLine. It runs on a worker thread, so that two large videos
+  // never hold up the prompt, and is asked to stop once its prompt has been answered. Tests put
+  // one here that they hold back.
+  std::function<ContentComparison(const std::string& a, const std::string& b, std::stop_token stop)> compareContent;
+
+  ~TForm2() override;
 
   void Action1Execute();
   void Action2Execute();
@@ -42,6 +59,15 @@ class TForm2 : public PromptDialog {
 
  protected:
   void FormShow() override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void CompareContentInBackground();
+  void ShowVerdict();
+
+  std::stop_source comparing_;
+  // Follows this showing's comparison only: a new one drops what an earlier one would report.
+  QFutureWatcher<ContentComparison>* comparison_;
 };
 
 }  // namespace orimo
