@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "core/messages.h"
 #include "platform/files.h"
 
 namespace orimo::cli {
@@ -18,6 +19,11 @@ bool CanCopyFrom(const std::string& path) { return ModificationTime(path).has_va
 }  // namespace
 
 bool DryRunFiles::Taken(const std::string& path) const { return taken_.count(path) > 0 || Exists(path); }
+
+std::string DryRunFiles::WouldHold(const std::string& path) const {
+  auto it = taken_.find(path);
+  return it == taken_.end() ? path : it->second;
+}
 
 bool DryRunFiles::IsDirectory(const std::string& path) {
   return folders_.count(path) > 0 || orimo::IsDirectory(path);
@@ -33,11 +39,15 @@ bool DryRunFiles::CopyNew(const std::string& from, const std::string& to) {
   auto slash = to.rfind('/');
   std::string folder = slash == std::string::npos ? "." : to.substr(0, slash);
   if (Taken(to) || !IsDirectory(folder) || !CanCopyFrom(from)) return false;
-  taken_.insert(to);
+  taken_[to] = from;
   return true;
 }
 
-bool DryRunFiles::CopyReplacing(const std::string& from, const std::string&) { return CanCopyFrom(from); }
+bool DryRunFiles::CopyReplacing(const std::string& from, const std::string& to) {
+  if (!CanCopyFrom(from)) return false;
+  taken_[to] = from;
+  return true;
+}
 
 bool DryRunFiles::RenameNoReplace(const std::string& from, const std::string& to) {
   return Exists(from) && !Taken(to);
@@ -98,17 +108,31 @@ int CliHost::AskChoice(const std::string& title, const char* const* buttons, con
   }
 }
 
+bool CliHost::ConfirmDeletingUnique(int, const std::vector<std::string>&) { return evenUnique; }
+
 void CliHost::ShowDuplicatePrompt() {
   fields.PromptAnswer = AnswerSkip;
-  if (onClash != kAsk) {
-    fields.PromptAnswer = onClash;
+  int answer = onClashIdentical;
+  ContentComparison verdict = ContentComparison::Unreadable;
+  // Comparing costs a read of both files: only when the answer or the question depends on it.
+  if (onClashIdentical != onClashDifferent || (answer == kAsk && !dryRun_)) {
+    // A dry run compares with what an earlier entry would have copied under the name.
+    const std::string target = dryRun_ ? dryFiles_.WouldHold(fields.TargetFile) : fields.TargetFile;
+    verdict = CompareContent(fields.SourceFile, target);
+    answer = verdict == ContentComparison::Same ? onClashIdentical : onClashDifferent;
+  }
+  if (answer != kAsk) {
+    fields.PromptAnswer = answer;
   } else if (!dryRun_) {
     static const char* const kButtons[] = {"中止", "継続（コピーしない）", "以降、重複しても継続",
                                            "再確認フォルダへコピー", "継続（今回のみ上書き）"};
     static const int kCodes[] = {0, 1, 2, 3, 4};
+    const char* line = verdict == ContentComparison::Same        ? messages::kSameContent
+                       : verdict == ContentComparison::Different ? messages::kDifferentContent
+                                                                 : messages::kCannotCompare;
     fields.PromptAnswer = AskChoice("ファイル名の重複を検出しました！\n  " + fields.SourceFile + "\n  " +
-                                         fields.TargetFile,
-                                     kButtons, kCodes, 5);
+                                        fields.TargetFile + "\n  " + line,
+                                    kButtons, kCodes, 5);
   }
 }
 

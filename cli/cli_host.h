@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,9 +22,14 @@ class DryRunFiles : public FileOps {
   bool CopyReplacing(const std::string& from, const std::string& to) override;
   bool RenameNoReplace(const std::string& from, const std::string& to) override;
 
+  // The file whose bytes would stand at `path`: the source an earlier entry would copy there,
+  // else `path` itself.
+  std::string WouldHold(const std::string& path) const;
+
  private:
   bool Taken(const std::string& path) const;
-  std::set<std::string> folders_, taken_;
+  std::set<std::string> folders_;
+  std::map<std::string, std::string> taken_;  // target -> the source copied there
 };
 
 // The window's part played on a terminal: prompts answered by options or asked on the terminal,
@@ -33,9 +39,13 @@ class CliHost : public HeadlessHost {
  public:
   CliHost(const std::string& baseDir, bool dryRun);
 
-  int onClash = kAsk;
+  // The answer to a clash whose two files hold the same bytes, and to one whose files differ
+  // or cannot be compared.
+  int onClashIdentical = kAsk;
+  int onClashDifferent = kAsk;
   int onUnreadable = kAsk;
   bool assumeYes = false;
+  bool evenUnique = false;  // the "x2" delete takes files without an identical copy too
   std::vector<std::string> notices;
 
   void SetProgress(int position) override;
@@ -44,6 +54,7 @@ class CliHost : public HeadlessHost {
   bool AskYesNo(const std::string& text, const std::string& caption) override;
   // The command's result carries the error; main prints it with the file it belongs to.
   void ShowError(const std::string&) override {}
+  bool ConfirmDeletingUnique(int count, const std::vector<std::string>& firstNames) override;
   void ShowDuplicatePrompt() override;
   void ShowNonExifPrompt() override;
   FileOps& Files() override { return dryRun_ ? static_cast<FileOps&>(dryFiles_) : RealFileOps(); }

@@ -13,9 +13,11 @@
 
 #include "cli_host.h"
 #include "core/file_types.h"
+#include "core/messages.h"
 #include "core/options.h"
 #include "core/settings.h"
 #include "maintenance/marks.h"
+#include "organise/copies.h"
 #include "organise/exif_reader.h"
 #include "organise/organise_run.h"
 #include "platform/files.h"
@@ -34,6 +36,7 @@ const char* const kMainHelp =
     "  resize                  resize every JPEG of a folder to a preset size\n"
     "  delete-marked           delete the files marked \"@\" or \"x2\"\n"
     "  restore-marked          take the marks \"@\" or \"x2\" off again\n"
+    "  verify                  tell where an identical copy of each marked file is\n"
     "Options not given come from Orimo.ini in the base directory (never written).\n"
     "COMMAND --help tells each command's options.\n";
 
@@ -48,6 +51,9 @@ const char* const kOrganiseHelp =
     "  --mark | --no-mark    mark organised sources with \"@\"\n"
     "  --dup-mark | --no-dup-mark   mark clashing sources with \"x2\"\n"
     "  --on-clash ask|abort|skip|always|recheck|overwrite\n"
+    "  --on-clash identical=ANSWER,different=ANSWER\n"
+    "                        decide by content: one answer when the file under the date name holds\n"
+    "                        the same bytes, one when it differs or cannot be read (a missing one asks)\n"
     "  --on-unreadable ask|abort|skip|always|exifng\n"
     "  --dry-run             print what would happen; change and log nothing\n"
     "exit: 0 every entry organised, 1 some were not, 2 usage or folder settings error\n";
@@ -64,9 +70,22 @@ std::string ResizeHelp() {
 }
 
 const char* const kMarkHelp =
-    "usage: orimo-cli delete-marked|restore-marked --mark @|x2 [--base DIR] [--from DIR] [--types LIST] [--yes]\n"
+    "usage: orimo-cli delete-marked --mark @|x2 [--base DIR] [--from DIR] [--to DIR] [--types LIST] [--yes]\n"
+    "                 [--even-unique]\n"
+    "       orimo-cli restore-marked --mark @|x2 [--base DIR] [--from DIR] [--types LIST]\n"
     "  delete-marked asks for confirmation on a terminal and needs --yes without one\n"
-    "exit: 0 done, 1 some entry failed, 2 usage or folder settings error\n";
+    "  --mark x2 keeps each file that has no identical copy under its date name in the destination\n"
+    "  (--to) or in Recheck, and names it; --even-unique deletes those too\n"
+    "exit: 0 done, 1 some entry failed or was kept, 2 usage or folder settings error\n";
+
+const char* const kVerifyHelp =
+    "usage: orimo-cli verify [--from SRC] [--to DST] [--base DIR] [--types LIST]\n"
+    "  for every file marked \"@\" or \"x2\" in SRC, where a copy with the same bytes is:\n"
+    "  FILE<TAB>destination<TAB>COPY  its date name in DST (capture date or modification time)\n"
+    "  FILE<TAB>recheck<TAB>COPY      its date name in Recheck under the base directory\n"
+    "  FILE<TAB>exifng<TAB>COPY       <stage>_<its name without the mark> in ExifNG\n"
+    "  FILE<TAB>none                  no identical copy in any of them\n"
+    "exit: 0 every marked file has a copy, 1 some have none, 2 usage or folder settings error\n";
 
 struct UsageError {
   std::string text;
@@ -98,6 +117,30 @@ int ParseAnswer(const std::string& option, const std::string& value, const std::
   auto it = table.find(value);
   if (it == table.end()) throw UsageError{option + ": unknown answer \"" + value + "\""};
   return it->second;
+}
+
+struct ClashAnswers {
+  int identical = kAsk, different = kAsk;
+};
+
+// "ANSWER" for every clash, or "identical=ANSWER,different=ANSWER" by content.
+ClashAnswers ParseClashAnswers(const std::string& value) {
+  if (value.find('=') == std::string::npos) {
+    const int answer = ParseAnswer("--on-clash", value, kClashAnswers);
+    return {answer, answer};
+  }
+  ClashAnswers answers;
+  std::stringstream in(value);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    const auto equals = item.find('=');
+    const std::string key = item.substr(0, equals);
+    if (equals == std::string::npos || (key != "identical" && key != "different"))
+      throw UsageError{"--on-clash: identical=ANSWER,different=ANSWER, not \"" + item + "\""};
+    (key == "identical" ? answers.identical : answers.different) =
+        ParseAnswer("--on-clash " + key, item.substr(equals + 1), kClashAnswers);
+  }
+  return answers;
 }
 
 // What every folder command shares: the base directory, Orimo.ini and the folder options.
@@ -159,11 +202,12 @@ struct OrganiseArgs {
 
 int Organise(const OrganiseArgs& a) {
   if (!a.basis.empty() && a.basis != "exif" && a.basis != "mtime") throw UsageError{"--basis: exif or mtime"};
-  const int onClash = ParseAnswer("--on-clash", a.onClash, kClashAnswers);
+  const ClashAnswers onClash = ParseClashAnswers(a.onClash);
   const int onUnreadable = ParseAnswer("--on-unreadable", a.onUnreadable, kUnreadableAnswers);
   // Asking needs someone to ask; a script must say what to answer.
   if (!a.dryRun && !CliHost::Interactive()) {
-    if (onClash == kAsk) throw UsageError{"no terminal to ask on: give --on-clash"};
+    if (onClash.identical == kAsk || onClash.different == kAsk)
+      throw UsageError{"no terminal to ask on: give --on-clash"};
     if (onUnreadable == kAsk) throw UsageError{"no terminal to ask on: give --on-unreadable"};
   }
   const Settings settings = LoadSettings(SettingsPath(a.common.base));
@@ -177,7 +221,8 @@ int Organise(const OrganiseArgs& a) {
   host.options.dateBasis = EffectiveDateBasis(host.options.types, chosen);
   host.options.markOrganised = a.mark.value_or(settings.options.markOrganised);
   host.options.markDuplicates = a.dupMark.value_or(settings.options.markDuplicates);
-  host.onClash = onClash;
+  host.onClashIdentical = onClash.identical;
+  host.onClashDifferent = onClash.different;
   host.onUnreadable = onUnreadable;
 
   const OrganiseResult result = OrganiseCommand(host, a.dryRun);
@@ -210,21 +255,70 @@ int Resize(const Common& common, const std::string& size) {
   return 1;
 }
 
-int Marks(const Common& common, const std::string& markText, bool yes, bool remove) {
+int Marks(const Common& common, const std::string& markText, bool yes, bool evenUnique, bool remove) {
   if (markText.empty()) throw UsageError{"--mark @ or --mark x2 is needed"};
   if (markText != "@" && markText != "x2") throw UsageError{"--mark: @ or x2"};
   const Mark mark = markText == "@" ? Mark::Organised : Mark::Duplicate;
+  if (evenUnique && mark != Mark::Duplicate) throw UsageError{"--even-unique: only with --mark x2"};
   if (remove && !yes && !CliHost::Interactive()) throw UsageError{"no terminal to confirm on: give --yes"};
   const Settings settings = LoadSettings(SettingsPath(common.base));
   CliHost host(common.base, false);
   host.folders[FolderPanel::OrganiseSource] = common.from.value_or(settings.read);
+  // Where the "x2" delete looks for the copies.
+  host.folders[FolderPanel::OrganiseDestination] = common.to.value_or(settings.write);
   host.options.types = common.Types(settings.options.types);
   host.assumeYes = yes;
+  host.evenUnique = evenUnique;
 
   const MarksResult result = remove ? DeleteMarkedCommand(host, mark) : RestoreMarkedCommand(host, mark);
   PrintNotices(host, result.outcome);
   if (int refused = ExitOfRefusal(result.outcome); refused >= 0) return refused;
-  return result.tally.failed > 0 ? 1 : 0;
+  for (const std::string& path : result.tally.keptFiles)
+    std::cout << "kept " << path << ": no identical copy in the destination or Recheck (--even-unique deletes it)\n";
+  return result.tally.failed > 0 || result.tally.kept > 0 ? 1 : 0;
+}
+
+const char* PlaceName(CopyPlace place) {
+  switch (place) {
+    case CopyPlace::Destination: return "destination";
+    case CopyPlace::Recheck: return "recheck";
+    case CopyPlace::ExifNG: return "exifng";
+  }
+  return "";
+}
+
+int Verify(const Common& common) {
+  const Settings settings = LoadSettings(SettingsPath(common.base));
+  const std::string from = common.from.value_or(settings.read);
+  const std::string to = common.to.value_or(settings.write);
+  if (!IsDirectory(from) || !IsDirectory(to)) {
+    std::cerr << messages::kBadFolders << "\n";
+    return kUsage;
+  }
+  const FileTypeSet types = common.Types(settings.options.types);
+  CopySearch where{to, common.base, "", true};
+  int with = 0, without = 0;
+  for (std::size_t i = 0; i < kFileTypes.size(); ++i) {
+    if (!types[i]) continue;
+    where.extension = kFileTypes[i].extension;
+    for (const char* mark : {kOrganisedMark, kDuplicateMark}) {
+      const std::string pattern = SearchPattern(from, std::string(kFileTypes[i].extension) + mark);
+      for (const std::string& name : ListMatching(pattern).value_or(std::vector<std::string>{})) {
+        const std::string path = from + "/" + name;
+        if (!FileSize(path)) continue;  // a folder named like a marked file holds no photo
+        const std::string original = name.substr(0, name.size() - std::string(mark).size());
+        if (const std::optional<CopyLocation> copy = FindIdenticalCopy(path, original, where)) {
+          std::cout << path << "\t" << PlaceName(copy->place) << "\t" << copy->path << "\n";
+          ++with;
+        } else {
+          std::cout << path << "\tnone\n";
+          ++without;
+        }
+      }
+    }
+  }
+  std::cout << "with an identical copy " << with << ", without " << without << "\n";
+  return without > 0 ? 1 : 0;
 }
 
 int Main(int argc, char** argv) {
@@ -270,14 +364,21 @@ int Main(int argc, char** argv) {
   Common marks[2];
   std::string markText[2];
   bool yes[2] = {false, false};
+  bool evenUnique = false;
   CLI::App* markCommands[2];
   for (int i = 0; i < 2; ++i) {
     markCommands[i] = app.add_subcommand(i == 0 ? "delete-marked" : "restore-marked");
     markCommands[i]->set_help_flag();
-    marks[i].AddTo(*markCommands[i], false);
+    marks[i].AddTo(*markCommands[i], i == 0);  // the delete looks for copies in the destination
     markCommands[i]->add_option("--mark", markText[i]);
     markCommands[i]->add_flag("-y,--yes", yes[i]);
   }
+  markCommands[0]->add_flag("--even-unique", evenUnique);
+
+  Common verify;
+  CLI::App* verifyCommand = app.add_subcommand("verify");
+  verifyCommand->set_help_flag();
+  verify.AddTo(*verifyCommand, true);
 
   try {
     app.parse(argc, argv);
@@ -301,7 +402,11 @@ int Main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i) {
       if (!*markCommands[i]) continue;
       if (marks[i].help) return std::cout << kMarkHelp, 0;
-      return Marks(marks[i], markText[i], yes[i], i == 0);
+      return Marks(marks[i], markText[i], yes[i], evenUnique, i == 0);
+    }
+    if (*verifyCommand) {
+      if (verify.help) return std::cout << kVerifyHelp, 0;
+      return Verify(verify);
     }
     if (help) {
       std::cout << kMainHelp;

@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "core/messages.h"
 #include "core/run_host.h"
 #include "prompts/prompt_widgets.h"
 #include "platform/cp932.h"
@@ -16,11 +17,11 @@ namespace {
 
 QString VerdictText(ContentComparison verdict) {
   switch (verdict) {
-    case ContentComparison::Same: return QStringLiteral("同じ内容のファイルです");
-    case ContentComparison::Different: return QStringLiteral("内容が異なります");
+    case ContentComparison::Same: return QString::fromUtf8(messages::kSameContent);
+    case ContentComparison::Different: return QString::fromUtf8(messages::kDifferentContent);
     case ContentComparison::Unreadable: break;
   }
-  return QStringLiteral("比較できません");
+  return QString::fromUtf8(messages::kCannotCompare);
 }
 
 void ShowPath(PromptPanel* panel, const std::string& path) {

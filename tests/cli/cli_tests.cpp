@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -345,6 +346,190 @@ TEST(CliMarks, WithoutATerminalEveryFailureIsReportedAndTheWalkGoesOn) {
   EXPECT_EQ(r.status, 1);
   for (const char* name : {"a.jpg@", "b.jpg@", "c.jpg@"}) EXPECT_NE(r.err.find(base / "in/" + name), std::string::npos);
   EXPECT_EQ(r.err.find("[y/n]"), std::string::npos);
+}
+
+// A card with clashes of every kind against a destination organised before: IMG_0001 is the
+// photo already there, IMG_0002 a burst photo of the same second, IMG_0003 meets a folder under
+// its date name (nothing to compare with), and IMG_0004 and IMG_0005 are one new photo twice.
+class CliClashByContent : public ::testing::Test {
+ protected:
+  TempDir base;
+  std::string from = base / "card";
+  std::string to = base / "photos";
+  const std::string photo = test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(16, 16));
+  const std::string burst = test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(8, 8));
+  const std::string third = test::PhotoWithDate("2011:05:01 10:00:00", test::SmallJpeg(8, 16));
+  const std::string fresh = test::PhotoWithDate("2012:01:02 03:04:05", test::SmallJpeg(16, 8));
+
+  void SetUp() override {
+    test::MakeDirs(from);
+    test::MakeDirs(to + "/2010年03月");
+    test::MakeDirs(to + "/2011年05月/20110501_100000.jpg");
+    WriteFile(to + "/2010年03月/20100312_061919.jpg", photo);
+    WriteFile(from + "/IMG_0001.JPG", photo);
+    WriteFile(from + "/IMG_0002.JPG", burst);
+    WriteFile(from + "/IMG_0003.JPG", third);
+    WriteFile(from + "/IMG_0004.JPG", fresh);
+    WriteFile(from + "/IMG_0005.JPG", fresh);
+  }
+  std::vector<std::string> Args(std::vector<std::string> extra) const {
+    std::vector<std::string> args{"organise", "--base", base.path(), "--from", from, "--to", to, "--types", "jpeg",
+                                  "--basis", "exif", "--on-unreadable", "skip"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+};
+
+// Identical clashes are skipped, the others (a folder under the name counts as different) go to
+// Recheck; a dry run predicts it, comparing with what an earlier entry would have copied.
+TEST_F(CliClashByContent, IdenticalAndDifferentTakeTheirOwnAnswers) {
+  const std::vector<std::string> byContent = {"--on-clash", "identical=skip,different=recheck"};
+  std::vector<std::string> dryArgs = Args(byContent);
+  dryArgs.push_back("--dry-run");
+  CliRun dry = RunCli(dryArgs, base.path());
+  EXPECT_EQ(dry.status, 1) << dry.err;
+  EXPECT_NE(dry.out.find("would copy 1, marked 5, clashes 4, unreadable 0, to side folders 2\n"), std::string::npos)
+      << dry.out;
+
+  CliRun r = RunCli(Args(byContent), base.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("copied 1, marked 5, clashes 4, unreadable 0, to side folders 2\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(ListTree(base / "Recheck"), (std::vector<std::string>{"20100312_061919.jpg", "20110501_100000.jpg"}));
+  EXPECT_EQ(ReadFile(base / "Recheck/20100312_061919.jpg"), burst);
+  EXPECT_EQ(ReadFile(base / "Recheck/20110501_100000.jpg"), third);
+  EXPECT_EQ(ReadFile(to + "/2012年01月/20120102_030405.jpg"), fresh);
+  EXPECT_EQ(ReadFile(to + "/2010年03月/20100312_061919.jpg"), photo);
+}
+
+TEST_F(CliClashByContent, AnswersByContentAreCheckedLikeTheOthers) {
+  struct Case {
+    const char* value;
+    const char* err;
+  } const kCases[] = {
+      {"identical=skip,same=recheck", "--on-clash: identical=ANSWER,different=ANSWER"},
+      {"identical=maybe,different=skip", "--on-clash identical: unknown answer \"maybe\""},
+      {"identical=skip", "no terminal to ask on: give --on-clash"},  // the other is asked
+      {"different=ask,identical=skip", "no terminal to ask on: give --on-clash"},
+  };
+  const auto before = ListTree(base.path());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    CliRun r = RunCli(Args({"--on-clash", c.value}), base.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(ListTree(base.path()), before);
+  }
+}
+
+// Asked on a terminal, the clash tells what the window's prompt tells between its pictures.
+TEST_F(CliClashByContent, TheQuestionOnATerminalTellsTheContent) {
+  CliRun r = test::RunCliOnTerminal(Args({}), base.path(), "1\n1\n1\n1\n");
+  EXPECT_EQ(r.status, 1) << r.out;
+  for (const char* line : {"同じ内容のファイルです", "内容が異なります", "比較できません"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+// A card organised by orimo-cli one file at a time, every clash sent to Recheck: IMG_0001 is
+// copied, IMG_0002 (a burst photo of the same second) goes to Recheck, IMG_0003 (another one)
+// finds the Recheck name taken and is copied nowhere, IMG_0004 is IMG_0001 offered again. Then
+// IMG_0005, whose capture date cannot be read, was marked by hand beside its ExifNG copy.
+class CliMarkedCard : public ::testing::Test {
+ protected:
+  TempDir base;
+  std::string from = base / "card";
+  std::string to = base / "photos";
+  const std::string photo = test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(16, 16));
+  const std::string copy = to + "/2010年03月/20100312_061919.jpg";
+
+  void SetUp() override {
+    test::MakeDirs(from);
+    test::MakeDirs(to);
+    const std::pair<const char*, std::string> kFiles[] = {
+        {"IMG_0001.JPG", photo},
+        {"IMG_0002.JPG", test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(8, 8))},
+        {"IMG_0003.JPG", test::PhotoWithDate("2010:03:12 06:19:19", test::SmallJpeg(8, 16))},
+        {"IMG_0004.JPG", photo}};
+    for (const auto& [name, content] : kFiles) {
+      WriteFile(from + "/" + name, content);
+      CliRun r = RunCli({"organise", "--base", base.path(), "--from", from, "--to", to, "--types", "jpeg", "--basis",
+                         "exif", "--on-clash", "recheck", "--on-unreadable", "skip"},
+                        base.path());
+      ASSERT_LE(r.status, 1) << r.err;
+    }
+    WriteFile(from + "/IMG_0005.JPGx2", "no capture date");
+    test::MakeDirs(base / "ExifNG");
+    WriteFile(base / "ExifNG/1_IMG_0005.JPG", "no capture date");
+    ASSERT_EQ(test::ListNames(from), (std::vector<std::string>{"IMG_0001.JPG@", "IMG_0002.JPGx2", "IMG_0003.JPGx2",
+                                                               "IMG_0004.JPGx2", "IMG_0005.JPGx2"}));
+  }
+  std::vector<std::string> Verify() const {
+    return {"verify", "--base", base.path(), "--from", from, "--to", to, "--types", "jpeg"};
+  }
+  static std::vector<std::string> Sorted(const std::string& out) {
+    std::vector<std::string> lines = Lines(out);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+};
+
+TEST_F(CliMarkedCard, VerifyFindsThePhotoThatHasNoCopy) {
+  CliRun r = RunCli(Verify(), base.path());
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(Sorted(r.out), (std::vector<std::string>{
+                               from + "/IMG_0001.JPG@\tdestination\t" + copy,
+                               from + "/IMG_0002.JPGx2\trecheck\t" + base / "Recheck/20100312_061919.jpg",
+                               from + "/IMG_0003.JPGx2\tnone",
+                               from + "/IMG_0004.JPGx2\tdestination\t" + copy,
+                               from + "/IMG_0005.JPGx2\texifng\t" + base / "ExifNG/1_IMG_0005.JPG",
+                               "with an identical copy 4, without 1",
+                           }));
+}
+
+// Without --even-unique the burst photo is kept and named; with it, it goes as before. The delete
+// looks in the destination and in Recheck only: an "x2" file never has its copy in ExifNG from a
+// run, and IMG_0005's copy there does not count.
+TEST_F(CliMarkedCard, DeleteDuplicatesKeepsAFileWithoutACopyUnlessEvenUnique) {
+  CliRun kept = RunCli({"delete-marked", "--base", base.path(), "--from", from, "--to", to, "--types", "jpeg",
+                        "--mark", "x2", "--yes"},
+                       base.path());
+  EXPECT_EQ(kept.status, 1) << kept.err;
+  const std::string kKept = ": no identical copy in the destination or Recheck (--even-unique deletes it)";
+  EXPECT_EQ(Sorted(kept.out), (std::vector<std::string>{"kept " + from + "/IMG_0003.JPGx2" + kKept,
+                                                        "kept " + from + "/IMG_0005.JPGx2" + kKept, "削除完了"}));
+  EXPECT_EQ(test::ListNames(from), (std::vector<std::string>{"IMG_0001.JPG@", "IMG_0003.JPGx2", "IMG_0005.JPGx2"}));
+  CliRun after = RunCli(Verify(), base.path());
+  EXPECT_EQ(after.status, 1);
+  EXPECT_NE(after.out.find(from + "/IMG_0003.JPGx2\tnone\n"), std::string::npos) << after.out;
+  EXPECT_NE(after.out.find("with an identical copy 2, without 1\n"), std::string::npos) << after.out;
+
+  CliRun even = RunCli({"delete-marked", "--base", base.path(), "--from", from, "--to", to, "--types", "jpeg",
+                        "--mark", "x2", "--yes", "--even-unique"},
+                       base.path());
+  EXPECT_EQ(even.status, 0) << even.err;
+  EXPECT_EQ(Lines(even.out), std::vector<std::string>{"削除完了"});
+  EXPECT_EQ(test::ListNames(from), std::vector<std::string>{"IMG_0001.JPG@"});
+  CliRun clean = RunCli(Verify(), base.path());
+  EXPECT_EQ(clean.status, 0);
+
+  CliRun organised = RunCli({"delete-marked", "--from", from, "--mark", "@", "--yes", "--even-unique"}, base.path());
+  EXPECT_EQ(organised.status, 2);
+  EXPECT_NE(organised.err.find("--even-unique: only with --mark x2"), std::string::npos);
+}
+
+TEST(CliVerify, FolderErrorsExitTwo) {
+  TempDir base;
+  test::MakeDirs(base / "card");
+  test::MakeDirs(base / "photos");
+  for (const auto& [from, to] : {std::pair{base / "missing", base / "photos"}, std::pair{base / "card", base / "missing"}}) {
+    SCOPED_TRACE(from + " " + to);
+    CliRun r = RunCli({"verify", "--from", from, "--to", to}, base.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("ディレクトリ設定が正しくありません"), std::string::npos) << r.err;
+  }
+  CliRun empty = RunCli({"verify", "--from", base / "card", "--to", base / "photos"}, base.path());
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.out, "with an identical copy 0, without 0\n");
 }
 
 }  // namespace

@@ -646,6 +646,10 @@ class HeldComparisons {
     verdicts_[call] = verdict;
     changed_.notify_all();
   }
+  std::size_t Started() {
+    std::lock_guard lock(mutex_);
+    return stops_.size();
+  }
   bool StopAsked(std::size_t call) {
     std::lock_guard lock(mutex_);
     return stops_.size() > call && stops_[call].stop_requested();
@@ -684,6 +688,7 @@ TEST_F(PromptsTest, ContentLineNeverShowsAnotherShowingsVerdict) {
   dialog.compareContent = held.Function();
   ExecWhileOpen(dialog, [&] {
     EXPECT_EQ(dialog.ContentLine->text(), QString::fromUtf8(kComparing)) << "the earlier verdict stayed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return held.Started() == 1; }, 5000));
     EXPECT_FALSE(held.StopAsked(0));
     QTest::mouseClick(dialog.BitBtn2, Qt::LeftButton);
   });

@@ -10,4 +10,9 @@ inline constexpr const char* kConverted = "変換完了";
 inline constexpr const char* kDeleted = "削除完了";
 inline constexpr const char* kRestored = "ファイル名復元完了";
 
+// Whether the two files of a clash hold the same bytes.
+inline constexpr const char* kSameContent = "同じ内容のファイルです";
+inline constexpr const char* kDifferentContent = "内容が異なります";
+inline constexpr const char* kCannotCompare = "比較できません";
+
 }  // namespace orimo::messages
