@@ -107,7 +107,7 @@ void TForm2::hideEvent(QHideEvent* event) {
 void TForm2::CompareContentInBackground() {
   comparing_.request_stop();
   comparing_ = std::stop_source();
-  ContentLine->setText(QStringLiteral("内容を比較しています…"));
+  ContentLine->setText(QStringLiteral("内容を比較中…"));
   // The worker holds its own copies of the paths and of the comparison: the dialog may be
   // answered, shown again or gone before it ends.
   comparison_->setFuture(QtConcurrent::run([compare = compareContent, source = fields_.SourceFile,

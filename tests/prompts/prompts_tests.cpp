@@ -560,7 +560,7 @@ TEST_F(PromptsTest, PicturesAreStretchedOverTheirBoxes) {
 const char* const kSameContent = "同じ内容のファイルです";
 const char* const kDifferentContent = "内容が異なります";
 const char* const kCannotCompare = "比較できません";
-const char* const kComparing = "内容を比較しています…";
+const char* const kComparing = "内容を比較中…";
 
 bool LineReads(const TForm2& dialog, const char* text) {
   return QTest::qWaitFor([&] { return dialog.ContentLine->text() == QString::fromUtf8(text); }, 5000);
