@@ -100,7 +100,8 @@ struct Walk {
     if (options.markDuplicates) Mark(source, kDuplicateMark);
   }
 
-  Next ExifFailure(const std::string& source, const std::string& entryName, const CaptureDate& read) {
+  Next ExifFailure(const SourceFile& file, const std::string& entryName, const CaptureDate& read) {
+    const std::string& source = file.path();
     RunFields& fields = host.Fields();
     Tell(OrganiseEvent::Unreadable, source, std::to_string(read.stage));
     Tell(OrganiseEvent::NotOrganised, source);
@@ -131,7 +132,7 @@ struct Walk {
         std::string sideFolder = fields.BaseDir + "/ExifNG";
         MakeFolderIfMissing(Files(), sideFolder);
         std::string copy = sideFolder + "/" + std::to_string(read.stage) + "_" + entryName;
-        if (Files().CopyNew(source, copy)) Tell(OrganiseEvent::ToSideFolder, source, copy);
+        if (Files().CopyNew(file, copy)) Tell(OrganiseEvent::ToSideFolder, source, copy);
         break;
       }
       default:
@@ -142,7 +143,8 @@ struct Walk {
   }
 
   // `name`: the date name as a file name.
-  Next CopyFailure(const std::string& source, const std::string& target, const std::string& name) {
+  Next CopyFailure(const SourceFile& file, const std::string& target, const std::string& name) {
+    const std::string& source = file.path();
     RunFields& fields = host.Fields();
     Tell(OrganiseEvent::Clash, source, target);
     if (IgnoreCopyFailures) {
@@ -173,12 +175,12 @@ struct Walk {
         std::string sideFolder = fields.BaseDir + "/Recheck";
         MakeFolderIfMissing(Files(), sideFolder);
         std::string copy = sideFolder + "/" + name + fields.CurrentExt;
-        if (Files().CopyNew(source, copy)) Tell(OrganiseEvent::ToSideFolder, source, copy);
+        if (Files().CopyNew(file, copy)) Tell(OrganiseEvent::ToSideFolder, source, copy);
         break;
       }
       case AnswerOverwriteOnce:
         // The old copy stays whole until the new one is complete.
-        overwritten = Files().CopyReplacing(source, target);
+        overwritten = Files().CopyReplacing(file, target);
         if (overwritten) Tell(OrganiseEvent::Overwritten, source, target);
         Log("コピー失敗：上書き");
         break;
@@ -200,9 +202,11 @@ struct Walk {
       return Next::Continue;
     }
 
+    // One open serves the date and every copy of the entry.
+    const SourceFile file(source);
     std::string dateName;
     if (options.dateBasis != DateBasis::CaptureDate) {
-      std::optional<LocalTime> modified = ModificationTime(source);
+      std::optional<LocalTime> modified = ModificationTime(file);
       if (!modified) {
         Tell(OrganiseEvent::NotOrganised, source);
         return Next::Continue;
@@ -210,8 +214,9 @@ struct Walk {
       dateName = FileDateName(*modified);
     } else {
       Log("CheckFile: " + source);
-      CaptureDate read = ReadCaptureDate(source);
-      if (!read.ok) return ExifFailure(source, entryName, read);
+      // A file that cannot be opened reads as empty, and so fails at stage 1.
+      CaptureDate read = ReadCaptureDate(file.fd());
+      if (!read.ok) return ExifFailure(file, entryName, read);
       Log("正常終了　FileClose(FileHnd)");
       dateName = read.dateName;
     }
@@ -220,9 +225,9 @@ struct Walk {
     const std::string name = FileSystemName(dateName);
     const std::string target = monthFolder + "/" + name + host.Fields().CurrentExt;
     // Never replaces, and never leaves a partial file under the date name.
-    const bool copied = Files().CopyNew(source, target);
+    const bool copied = Files().CopyNew(file, target);
     host.StepProgress();
-    if (!copied) return CopyFailure(source, target, name);
+    if (!copied) return CopyFailure(file, target, name);
     Tell(OrganiseEvent::Copied, source, target);
     if (options.markOrganised) Mark(source, kOrganisedMark);
     return Next::Continue;

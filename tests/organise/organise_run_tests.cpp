@@ -582,12 +582,12 @@ class RecordingFiles : public FileOps {
   std::vector<std::string> calls;
   int batch = 0;
 
-  bool CopyNew(const std::string& from, const std::string& to) override {
+  bool CopyNew(const SourceFile& from, const std::string& to) override {
     calls.push_back("copy");
     ++sinceSettle_;
     return FileOps::CopyNew(from, to);
   }
-  bool CopyReplacing(const std::string& from, const std::string& to) override {
+  bool CopyReplacing(const SourceFile& from, const std::string& to) override {
     calls.push_back("overwrite");
     return FileOps::CopyReplacing(from, to);
   }
