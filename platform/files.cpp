@@ -97,7 +97,7 @@ bool CopyData(int in, int out, long long& copied) {
 }
 
 // The data, permission bits and times of the open source `src` into the open `dst`.
-bool CopyContent(int src, const struct stat& st, int dst) {
+bool CopyContent(int src, const struct stat& st, int dst, bool verifySize) {
   // Sized up front: a medium that cannot hold the file (FAT32 stops short of 4 GiB) or has no
   // room for it says so before anything is copied.
   if (st.st_size > 0xFFFFFFFFLL) {
@@ -107,8 +107,9 @@ bool CopyContent(int src, const struct stat& st, int dst) {
   long long copied = 0;
   if (!CopyData(src, dst, copied)) return false;
   // The medium must hold what was written: a FUSE FAT driver wraps sizes at 4 GiB without a word.
+  // (A medium with nameless files is one of the kernel's own, which do not.)
   struct stat out {};
-  if (::fstat(dst, &out) != 0 || out.st_size != copied) return false;
+  if (verifySize && (::fstat(dst, &out) != 0 || out.st_size != copied)) return false;
   // Permission bits and times where the medium keeps them; FAT has no permission bits.
   if (::fchmod(dst, st.st_mode & 07777) != 0 && !NotSupportedHere(errno)) return false;
   struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -125,7 +126,7 @@ Fd OpenSource(const std::string& from, struct stat& st) {
 bool CopyPublished(const SourceFile& from, const std::string& to, PublishMode mode, WriteBack* writeBack) {
   if (!from.ok()) return false;
   PendingFile file(to, mode, 0600);
-  if (!file.ok() || !CopyContent(from.fd(), from.status(), file.fd())) return false;
+  if (!file.ok() || !CopyContent(from.fd(), from.status(), file.fd(), !file.nameless())) return false;
   if (file.Publish() != PublishResult::Published) return false;
   int fd = file.ReleaseFd();
   if (writeBack) {

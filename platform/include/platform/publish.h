@@ -32,6 +32,8 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
 
   bool ok() const { return fd_ >= 0; }
+  // Written nameless (the kernel's own file systems), not under a temporary name.
+  bool nameless() const { return temp_.empty(); }
   // Readable and writable; the caller writes the whole content before Publish.
   int fd() const { return fd_; }
 
