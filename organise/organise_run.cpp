@@ -75,24 +75,43 @@ struct Walk {
 
   // A mark tells that the file has a copy, and the bulk delete believes it: the copy, and the
   // folder that holds its name, must be on the medium before the source's name changes. Waiting
-  // for that file by file would cost a disk flush each, so marks are set a batch at a time,
-  // after one wait for all the batch's copies; a kill in between leaves sources unmarked whose
-  // copies exist, which the next run meets as clashes.
-  std::vector<std::pair<std::string, std::string>> pendingMarks{};
+  // for that file by file would cost a disk flush each, so marks are set a batch at a time: a
+  // batch's copies are flushed while the next batch is copied, and its marks are set once the
+  // flush is done. A kill in between leaves sources unmarked whose copies exist, which the next
+  // run meets as clashes.
+  using Marks = std::vector<std::pair<std::string, std::string>>;  // source, marked name
+  Marks pendingMarks{};   // their copies still to be flushed
+  Marks flushingMarks{};  // their copies on their way
 
   void Mark(const std::string& source, const char* mark) {
     pendingMarks.emplace_back(source, source + mark);
-    if (Files().SettleDue()) SetMarks();
+    if (Files().SettleDue()) {
+      MarkFlushed();
+      flushingMarks = std::move(pendingMarks);
+      pendingMarks.clear();
+      Files().BeginSettle();
+    }
   }
 
-  // Called before every prompt (the user may take a while) and at the end of a walk.
-  void SetMarks() {
-    if (pendingMarks.empty()) return;
-    const bool settled = Files().Settle();
-    for (const auto& [source, marked] : pendingMarks) {
+  void Apply(const Marks& marks, bool settled) {
+    for (const auto& [source, marked] : marks) {
       // Never replaces: when the marked name is taken, the source keeps its name.
       if (settled && Files().RenameNoReplace(source, marked)) Tell(OrganiseEvent::Marked, source, marked);
     }
+  }
+
+  // The marks of the batch on its way, once it has reached the medium.
+  void MarkFlushed() {
+    if (flushingMarks.empty()) return;
+    Apply(flushingMarks, Files().FinishSettle());
+    flushingMarks.clear();
+  }
+
+  // Every mark waiting: before every prompt (the user may take a while) and at the end of a walk.
+  void SetMarks() {
+    MarkFlushed();
+    if (pendingMarks.empty()) return;
+    Apply(pendingMarks, Files().Settle());
     pendingMarks.clear();
   }
 

@@ -23,6 +23,10 @@ class FileOps {
   virtual bool Settle();
   // True when enough copies wait that the run should settle them now rather than later.
   virtual bool SettleDue() const { return writeBack_.Due(); }
+  // Settle in two halves: the copies made so far start on their way to the medium while the run
+  // goes on, and FinishSettle waits for them (true when they made it; true when none were begun).
+  virtual void BeginSettle() { writeBack_.Begin(); }
+  virtual bool FinishSettle() { return writeBack_.Finish(); }
 
  private:
   WriteBack writeBack_;
