@@ -207,21 +207,20 @@ void TForm1::CreatePages() {
   RadioGroup1->setGeometry(152, 192, 130, 81);
   RadioGroup1->SetItemIndex(0);
 
-  GroupBox2 = new QGroupBox(QStringLiteral("整理済みファイル"), TabSheet2);
-  GroupBox2->setGeometry(kGroupBox2);
-  CheckBox3 = new QCheckBox(QStringLiteral("マークを付ける"), GroupBox2);
-  CheckBox3->setGeometry(16, 34, 105, 17);
-  CheckBox3->setChecked(true);
-  BitBtn4 = button(Action4, 3, true, GroupBox2, {124, 15, 97, 57});
-  BitBtn5 = button(Action6, 4, true, GroupBox2, {228, 15, 97, 57});
-
-  GroupBox3 = new QGroupBox(QStringLiteral("重複検出ファイル"), TabSheet2);
-  GroupBox3->setGeometry(kGroupBox3);
-  CheckBox4 = new QCheckBox(QStringLiteral("マークを付ける"), GroupBox3);
-  CheckBox4->setGeometry(16, 34, 105, 17);
-  CheckBox4->setChecked(true);
-  BitBtn7 = button(Action5, 3, true, GroupBox3, {124, 15, 97, 57});
-  BitBtn6 = button(Action7, 4, true, GroupBox3, {228, 15, 97, 57});
+  // The two mark groups, each with its mark option, its bulk delete and its restore.
+  auto markGroup = [&](const char* caption, QRect place, QCheckBox*& mark, QAction* remove, ActionButton*& removeButton,
+                       QAction* restore, ActionButton*& restoreButton) {
+    auto* group = new QGroupBox(QString::fromUtf8(caption), TabSheet2);
+    group->setGeometry(place);
+    mark = new QCheckBox(QStringLiteral("マークを付ける"), group);
+    mark->setGeometry(16, 34, 105, 17);
+    mark->setChecked(true);
+    removeButton = button(remove, 3, true, group, {124, 15, 97, 57});
+    restoreButton = button(restore, 4, true, group, {228, 15, 97, 57});
+    return group;
+  };
+  GroupBox2 = markGroup("整理済みファイル", kGroupBox2, CheckBox3, Action4, BitBtn4, Action6, BitBtn5);
+  GroupBox3 = markGroup("重複検出ファイル", kGroupBox3, CheckBox4, Action5, BitBtn7, Action7, BitBtn6);
 
   Panel4 = new Panel(QString(), Panel::Bevel::None, TabSheet2);
   Panel4->setGeometry(156, 164, 17, 17);

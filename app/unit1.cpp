@@ -168,20 +168,44 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   StretchWithWidth();
 }
 
+void TForm1::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  PlaceOnScreen();  // until the frame stands where it belongs
+}
+
 void TForm1::PlaceOnScreen() {
   // The designed size is the outer size, and the window stands in the centre of its screen. A
   // window manager adds its frame only after the window is shown (it takes the window into a
-  // frame of its own then), so the placement is made again once the frame is there; from then
-  // on the window is the user's to move and size.
+  // frame of its own then), and the toolkit may place the client rather than the frame until it
+  // knows the frame; so the placement is made again, at the next expose or move, until the frame
+  // stands there (a few times at most, never fighting the user); from then on the window is the
+  // user's to move and size.
   if (placement_ == Placement::Final || !isVisible()) return;
-  const QSize frame = frameGeometry().size() - size();
-  if (placement_ == Placement::Unframed && frame == QSize(0, 0)) return;
-  placement_ = frame == QSize(0, 0) ? Placement::Unframed : Placement::Final;
-  resize(kDesignWidth - frame.width(), kDesignHeight - frame.height());
+  // The frame as the window system reports it; while the window manager is still taking the
+  // window in, the toolkit may hold sizes of different moments, which give no frame at all.
+  const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+  const bool plausible = margins.left() >= 0 && margins.top() >= 0 && margins.right() >= 0 && margins.bottom() >= 0 &&
+                         margins.left() + margins.right() < kDesignWidth / 2 &&
+                         margins.top() + margins.bottom() < kDesignHeight / 2;
+  if (!plausible) return;
+  const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
+  QRect target(0, 0, kDesignWidth, kDesignHeight);
   if (QScreen* screen = this->screen()) {
     const QRect area = screen->availableGeometry();
-    move(area.x() + (area.width() - kDesignWidth) / 2, area.y() + (area.height() - kDesignHeight) / 2);
+    target.moveTo(area.x() + (area.width() - kDesignWidth) / 2, area.y() + (area.height() - kDesignHeight) / 2);
   }
+  if (frame == QSize(0, 0)) {
+    if (placement_ == Placement::Unframed) return;  // placed; a window manager may still frame it
+    placement_ = Placement::Unframed;
+  } else {
+    if (frameGeometry() == target || ++framedPlacements_ > 4) {
+      placement_ = Placement::Final;
+      return;
+    }
+    placement_ = Placement::Framed;
+  }
+  resize(kDesignWidth - frame.width(), kDesignHeight - frame.height());
+  move(target.topLeft());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -12,9 +12,9 @@
 namespace orimo::cli {
 namespace {
 
-// A copy opens its source for reading, and only a regular file is copied: the prediction asks
-// the same of the source, without reading it.
-bool CanCopyFrom(const std::string& path) { return ModificationTime(path).has_value(); }
+// A copy needs its source open for reading, and only a regular file is copied: the prediction
+// asks the same of the source, without reading it.
+bool CanCopyFrom(const SourceFile& source) { return source.ok(); }
 
 }  // namespace
 
@@ -35,17 +35,17 @@ bool DryRunFiles::MakeFolder(const std::string& path) {
   return true;
 }
 
-bool DryRunFiles::CopyNew(const std::string& from, const std::string& to) {
+bool DryRunFiles::CopyNew(const SourceFile& from, const std::string& to) {
   auto slash = to.rfind('/');
   std::string folder = slash == std::string::npos ? "." : to.substr(0, slash);
   if (Taken(to) || !IsDirectory(folder) || !CanCopyFrom(from)) return false;
-  taken_[to] = from;
+  taken_[to] = from.path();
   return true;
 }
 
-bool DryRunFiles::CopyReplacing(const std::string& from, const std::string& to) {
+bool DryRunFiles::CopyReplacing(const SourceFile& from, const std::string& to) {
   if (!CanCopyFrom(from)) return false;
-  taken_[to] = from;
+  taken_[to] = from.path();
   return true;
 }
 

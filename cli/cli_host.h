@@ -18,8 +18,8 @@ class DryRunFiles : public FileOps {
  public:
   bool IsDirectory(const std::string& path) override;
   bool MakeFolder(const std::string& path) override;
-  bool CopyNew(const std::string& from, const std::string& to) override;
-  bool CopyReplacing(const std::string& from, const std::string& to) override;
+  bool CopyNew(const SourceFile& from, const std::string& to) override;
+  bool CopyReplacing(const SourceFile& from, const std::string& to) override;
   bool RenameNoReplace(const std::string& from, const std::string& to) override;
 
   // The file whose bytes would stand at `path`: the source an earlier entry would copy there,

@@ -19,7 +19,12 @@ class ZeroPaddedFile {
   explicit ZeroPaddedFile(const std::string& path) {
     // O_NONBLOCK: opening a pipe that happens to carry a photo's name must not wait for a writer.
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    owned_ = true;
     if (fd_ >= 0) size_ = UINT64_MAX;  // until a read finds the end
+  }
+  // A file the caller keeps open.
+  explicit ZeroPaddedFile(int fd) : fd_(fd) {
+    if (fd_ >= 0) size_ = UINT64_MAX;
   }
   ~ZeroPaddedFile() { Close(); }
   ZeroPaddedFile(const ZeroPaddedFile&) = delete;
@@ -67,11 +72,12 @@ class ZeroPaddedFile {
   }
 
   void Close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && owned_) ::close(fd_);
     fd_ = -1;
   }
 
   int fd_ = -1;
+  bool owned_ = false;
   std::uint64_t size_ = 0;  // 0 while no file is open: every byte reads as zero
   std::uint64_t blockStart_ = 0;
   std::uint64_t blockLength_ = 0;
@@ -147,10 +153,8 @@ constexpr std::uint16_t kDateTimeOriginalTag = 0x9003;
 
 CaptureDate Fail(int stage) { return {false, {}, stage}; }
 
-}  // namespace
-
-CaptureDate ReadCaptureDate(const std::string& path) {
-  ZeroPaddedFile file(path);
+// The walk itself, over a file seen as zero-padded bytes.
+CaptureDate ReadFrom(ZeroPaddedFile& file) {
   Cursor cursor(file);
 
   // FF D8 | marker(2) length(2, big-endian) ... | ... | FF E1 length(2) "Exif" 00 00 | TIFF header
@@ -194,5 +198,18 @@ CaptureDate ReadCaptureDate(const std::string& path) {
   cursor.Seek(base + dateOffset);
   return {true, DateName(cursor.Read(19)), 0};
 }
+
+}  // namespace
+
+CaptureDate ReadCaptureDate(const std::string& path) {
+  ZeroPaddedFile file(path);
+  return ReadFrom(file);
+}
+
+CaptureDate ReadCaptureDate(int fd) {
+  ZeroPaddedFile file(fd);
+  return ReadFrom(file);
+}
+
 
 }  // namespace orimo

@@ -56,24 +56,43 @@ struct Walk {
 
   // A mark tells that the file has a copy, and the bulk delete believes it: the copy, and the
   // folder that holds its name, must be on the medium before the source's name changes. Waiting
-  // for that file by file would cost a disk flush each, so marks are set a batch at a time,
-  // after one wait for all the batch's copies; a kill in between leaves sources unmarked whose
-  // copies exist, which the next run meets as clashes.
-  std::vector<std::pair<std::string, std::string>> pendingMarks{};
+  // for that file by file would cost a disk flush each, so marks are set a batch at a time: a
+  // batch's copies are flushed while the next batch is copied, and its marks are set once the
+  // flush is done. A kill in between leaves sources unmarked whose copies exist, which the next
+  // run meets as clashes.
+  using Marks = std::vector<std::pair<std::string, std::string>>;  // source, marked name
+  Marks pendingMarks{};   // their copies still to be flushed
+  Marks flushingMarks{};  // their copies on their way
 
   void Mark(const std::string& source, const char* mark) {
     pendingMarks.emplace_back(source, source + mark);
-    if (Files().SettleDue()) SetMarks();
+    if (Files().SettleDue()) {
+      MarkFlushed();
+      flushingMarks = std::move(pendingMarks);
+      pendingMarks.clear();
+      Files().BeginSettle();
+    }
   }
 
-  // Called before every prompt (the user may take a while) and at the end of a walk.
-  void SetMarks() {
-    if (pendingMarks.empty()) return;
-    const bool settled = Files().Settle();
-    for (const auto& [source, marked] : pendingMarks) {
+  void Apply(const Marks& marks, bool settled) {
+    for (const auto& [source, marked] : marks) {
       // Never replaces: when the marked name is taken, the source keeps its name.
       if (settled && Files().RenameNoReplace(source, marked)) Tell(OrganiseEvent::Marked, source, marked);
     }
+  }
+
+  // The marks of the batch on its way, once it has reached the medium.
+  void MarkFlushed() {
+    if (flushingMarks.empty()) return;
+    Apply(flushingMarks, Files().FinishSettle());
+    flushingMarks.clear();
+  }
+
+  // Every mark waiting: before every prompt (the user may take a while) and at the end of a walk.
+  void SetMarks() {
+    MarkFlushed();
+    if (pendingMarks.empty()) return;
+    Apply(pendingMarks, Files().Settle());
     pendingMarks.clear();
   }
 
@@ -81,7 +100,8 @@ struct Walk {
     if (options.markDuplicates) Mark(source, kDuplicateMark);
   }
 
-  Next ExifFailure(const std::string& source, const std::string& entryName, const CaptureDate& read) {
+  Next ExifFailure(const SourceFile& file, const std::string& entryName, const CaptureDate& read) {
+    const std::string& source = file.path();
     RunFields& fields = host.Fields();
     Tell(OrganiseEvent::Unreadable, source, std::to_string(read.stage));
     Tell(OrganiseEvent::NotOrganised, source);
@@ -112,7 +132,7 @@ struct Walk {
         std::string sideFolder = fields.BaseDir + "/ExifNG";
         MakeFolderIfMissing(Files(), sideFolder);
         std::string copy = sideFolder + "/" + std::to_string(read.stage) + "_" + entryName;
-        if (Files().CopyNew(source, copy)) Tell(OrganiseEvent::ToSideFolder, source, copy);
+        if (Files().CopyNew(file, copy)) Tell(OrganiseEvent::ToSideFolder, source, copy);
         break;
       }
       default:
@@ -123,7 +143,8 @@ struct Walk {
   }
 
   // `name`: the date name as a file name.
-  Next CopyFailure(const std::string& source, const std::string& target, const std::string& name) {
+  Next CopyFailure(const SourceFile& file, const std::string& target, const std::string& name) {
+    const std::string& source = file.path();
     RunFields& fields = host.Fields();
     Tell(OrganiseEvent::Clash, source, target);
     if (IgnoreCopyFailures) {
@@ -154,12 +175,12 @@ struct Walk {
         std::string sideFolder = fields.BaseDir + "/Recheck";
         MakeFolderIfMissing(Files(), sideFolder);
         std::string copy = sideFolder + "/" + name + fields.CurrentExt;
-        if (Files().CopyNew(source, copy)) Tell(OrganiseEvent::ToSideFolder, source, copy);
+        if (Files().CopyNew(file, copy)) Tell(OrganiseEvent::ToSideFolder, source, copy);
         break;
       }
       case AnswerOverwriteOnce:
         // The old copy stays whole until the new one is complete.
-        overwritten = Files().CopyReplacing(source, target);
+        overwritten = Files().CopyReplacing(file, target);
         if (overwritten) Tell(OrganiseEvent::Overwritten, source, target);
         Log("コピー失敗：上書き");
         break;
@@ -181,9 +202,11 @@ struct Walk {
       return Next::Continue;
     }
 
+    // One open serves the date and every copy of the entry.
+    const SourceFile file(source);
     std::string dateName;
     if (options.dateBasis != DateBasis::CaptureDate) {
-      std::optional<LocalTime> modified = ModificationTime(source);
+      std::optional<LocalTime> modified = ModificationTime(file);
       if (!modified) {
         Tell(OrganiseEvent::NotOrganised, source);
         return Next::Continue;
@@ -191,8 +214,9 @@ struct Walk {
       dateName = FileDateName(*modified);
     } else {
       Log("CheckFile: " + source);
-      CaptureDate read = ReadCaptureDate(source);
-      if (!read.ok) return ExifFailure(source, entryName, read);
+      // A file that cannot be opened reads as empty, and so fails at stage 1.
+      CaptureDate read = ReadCaptureDate(file.fd());
+      if (!read.ok) return ExifFailure(file, entryName, read);
       Log("正常終了　FileClose(FileHnd)");
       dateName = read.dateName;
     }
@@ -201,9 +225,9 @@ struct Walk {
     const std::string name = FileSystemName(dateName);
     const std::string target = monthFolder + "/" + name + host.Fields().CurrentExt;
     // Never replaces, and never leaves a partial file under the date name.
-    const bool copied = Files().CopyNew(source, target);
+    const bool copied = Files().CopyNew(file, target);
     host.StepProgress();
-    if (!copied) return CopyFailure(source, target, name);
+    if (!copied) return CopyFailure(file, target, name);
     Tell(OrganiseEvent::Copied, source, target);
     if (options.markOrganised) Mark(source, kOrganisedMark);
     return Next::Continue;

@@ -21,9 +21,9 @@ bool FileOps::MakeFolder(const std::string& path) {
   return true;
 }
 
-bool FileOps::CopyNew(const std::string& from, const std::string& to) { return orimo::CopyNew(from, to, &writeBack_); }
+bool FileOps::CopyNew(const SourceFile& from, const std::string& to) { return orimo::CopyNew(from, to, &writeBack_); }
 
-bool FileOps::CopyReplacing(const std::string& from, const std::string& to) {
+bool FileOps::CopyReplacing(const SourceFile& from, const std::string& to) {
   return orimo::CopyReplacing(from, to, &writeBack_);
 }
 

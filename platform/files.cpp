@@ -66,14 +66,16 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 // What a medium answers for an operation it does not have: FAT keeps no permission bits.
 bool NotSupportedHere(int error) { return error == ENOSYS || error == EOPNOTSUPP || error == EPERM || error == EINVAL; }
 
-// Copies all data of `in` to `out` from their current positions: in the kernel where it can,
-// else through a buffer (across devices, from FUSE media). `copied` counts the bytes.
+// Copies all data of `in`, from its start whatever its position, to `out` from its position: in
+// the kernel where it can, else through a buffer (across devices, from FUSE media). `copied`
+// counts the bytes.
 bool CopyData(int in, int out, long long& copied) {
   copied = 0;
+  off_t from = 0;
   bool kernel = true;
   for (;;) {
     if (kernel) {
-      ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+      ssize_t n = ::copy_file_range(in, &from, out, nullptr, 1 << 30, 0);
       if (n > 0) {
         copied += n;
         continue;
@@ -84,17 +86,18 @@ bool CopyData(int in, int out, long long& copied) {
       kernel = false;  // nothing was copied by the failed call; go on by hand from here
     }
     char buffer[1 << 16];
-    ssize_t n = ::read(in, buffer, sizeof buffer);
+    ssize_t n = ::pread(in, buffer, sizeof buffer, from);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
     if (n == 0) return true;
     if (!WriteAll(out, buffer, static_cast<std::size_t>(n))) return false;
+    from += n;
     copied += n;
   }
 }
 
 // The data, permission bits and times of the open source `src` into the open `dst`.
-bool CopyContent(int src, const struct stat& st, int dst) {
+bool CopyContent(int src, const struct stat& st, int dst, bool verifySize) {
   // Sized up front: a medium that cannot hold the file (FAT32 stops short of 4 GiB) or has no
   // room for it says so before anything is copied.
   if (st.st_size > 0xFFFFFFFFLL) {
@@ -104,8 +107,9 @@ bool CopyContent(int src, const struct stat& st, int dst) {
   long long copied = 0;
   if (!CopyData(src, dst, copied)) return false;
   // The medium must hold what was written: a FUSE FAT driver wraps sizes at 4 GiB without a word.
+  // (A medium with nameless files is one of the kernel's own, which do not.)
   struct stat out {};
-  if (::fstat(dst, &out) != 0 || out.st_size != copied) return false;
+  if (verifySize && (::fstat(dst, &out) != 0 || out.st_size != copied)) return false;
   // Permission bits and times where the medium keeps them; FAT has no permission bits.
   if (::fchmod(dst, st.st_mode & 07777) != 0 && !NotSupportedHere(errno)) return false;
   struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -119,20 +123,25 @@ Fd OpenSource(const std::string& from, struct stat& st) {
   return Fd(src.release());
 }
 
-bool CopyPublished(const std::string& from, const std::string& to, PublishMode mode, WriteBack* writeBack) {
-  struct stat st {};
-  Fd src = OpenSource(from, st);
-  if (!src.ok()) return false;
+bool CopyPublished(const SourceFile& from, const std::string& to, PublishMode mode, WriteBack* writeBack) {
+  if (!from.ok()) return false;
   PendingFile file(to, mode, 0600);
-  if (!file.ok() || !CopyContent(src.get(), st, file.fd())) return false;
+  if (!file.ok() || !CopyContent(from.fd(), from.status(), file.fd(), !file.nameless())) return false;
   if (file.Publish() != PublishResult::Published) return false;
   int fd = file.ReleaseFd();
   if (writeBack) {
-    writeBack->AddFile(fd, FolderOf(to), st.st_size);
+    writeBack->AddFile(fd, FolderOf(to), from.status().st_size);
   } else {
     ::close(fd);
   }
   return true;
+}
+
+LocalTime EvenSecondsLocalTime(const struct stat& st) {
+  time_t t = st.st_mtim.tv_sec;
+  struct tm tm {};
+  ::localtime_r(&t, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec & ~1};
 }
 
 }  // namespace
@@ -182,19 +191,32 @@ bool Exists(const std::string& path) {
   return !path.empty() && ::lstat(path.c_str(), &st) == 0;
 }
 
-std::optional<LocalTime> ModificationTime(const std::string& path) {
-  Fd fd(OpenForReading(path));
-  if (!fd.ok()) return std::nullopt;
-  struct stat st {};
+SourceFile::SourceFile(const std::string& path) : path_(path) {
+  Fd fd = OpenSource(path, status_);
+  fd_ = fd.release();
+}
+
+SourceFile::~SourceFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::optional<LocalTime> ModificationTime(const std::string& path) { return ModificationTime(SourceFile(path)); }
+
+std::optional<LocalTime> ModificationTime(const SourceFile& file) {
   // Only a regular file is a picture or a video; a folder, pipe or device is passed over.
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  time_t t = st.st_mtim.tv_sec;
-  struct tm tm {};
-  if (!::localtime_r(&t, &tm)) return std::nullopt;
-  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec & ~1};
+  if (!file.ok()) return std::nullopt;
+  return EvenSecondsLocalTime(file.status());
 }
 
 bool CopyNew(const std::string& from, const std::string& to, WriteBack* writeBack) {
+  if (Exists(to)) {
+    FinishInterruptedPublish(to);
+    return false;
+  }
+  return CopyPublished(SourceFile(from), to, PublishMode::NeverReplace, writeBack);
+}
+
+bool CopyNew(const SourceFile& from, const std::string& to, WriteBack* writeBack) {
   if (Exists(to)) {
     // The common clash, answered before anything is copied; a publish of this name that a kill
     // cut short is completed first, so that it is taken for what it is.
@@ -205,6 +227,10 @@ bool CopyNew(const std::string& from, const std::string& to, WriteBack* writeBac
 }
 
 bool CopyReplacing(const std::string& from, const std::string& to, WriteBack* writeBack) {
+  return CopyReplacing(SourceFile(from), to, writeBack);
+}
+
+bool CopyReplacing(const SourceFile& from, const std::string& to, WriteBack* writeBack) {
   return CopyPublished(from, to, PublishMode::ReplaceWhole, writeBack);
 }
 

@@ -337,27 +337,28 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 WriteBack::~WriteBack() {
-  for (int fd : files_) ::close(fd);
+  if (flushing_.valid()) flushing_.wait();
+  for (int fd : batch_.files) ::close(fd);
 }
 
 const WriteBack::Folder& WriteBack::FolderFor(const std::string& path) {
-  for (const Folder& folder : folders_)
+  for (const Folder& folder : batch_.folders)
     if (folder.path == path) return folder;
   // FUSE media (exFAT and FAT sticks, NTFS drives, phones, shares) keep written data in their
   // own daemon, which only a flush of each file reaches; the kernel's file systems are flushed
   // whole, in one go, which costs one journal commit instead of one per file.
   struct statfs fs {};
   const bool perFile = ::statfs(path.c_str(), &fs) != 0 || fs.f_type == 0x65735546 /* FUSE_SUPER_MAGIC */;
-  folders_.push_back({path, perFile});
-  return folders_.back();
+  batch_.folders.push_back({path, perFile});
+  return batch_.folders.back();
 }
 
 void WriteBack::AddFile(int fd, const std::string& folder, long long bytes) {
   if (fd < 0) return;
-  ++count_;
-  bytes_ += bytes;
+  ++batch_.count;
+  batch_.bytes += bytes;
   if (FolderFor(folder).perFile) {
-    files_.push_back(fd);
+    batch_.files.push_back(fd);
     return;
   }
   // A large file is started on its way now, so that the disk works while the next files are
@@ -368,15 +369,15 @@ void WriteBack::AddFile(int fd, const std::string& folder, long long bytes) {
 
 void WriteBack::AddFolder(const std::string& folder) { FolderFor(folder); }
 
-bool WriteBack::Wait() {
+bool WriteBack::Flush(Batch batch) {
   bool ok = true;
-  for (int fd : files_) {
+  for (int fd : batch.files) {
     // EINVAL: a file that cannot be synchronised (a special file system); nothing to wait for.
     if (::fdatasync(fd) != 0 && errno != EINVAL) ok = false;
     ::close(fd);
   }
   std::vector<dev_t> flushed;
-  for (const Folder& folder : folders_) {
+  for (const Folder& folder : batch.folders) {
     int fd = ::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
     struct stat st {};
@@ -389,11 +390,25 @@ bool WriteBack::Wait() {
     }
     ::close(fd);
   }
-  files_.clear();
-  folders_.clear();
-  count_ = 0;
-  bytes_ = 0;
   return ok;
+}
+
+void WriteBack::Begin() {
+  const bool earlier = Finish();
+  Batch batch = std::move(batch_);
+  batch_ = Batch{};
+  flushing_ = std::async(std::launch::async, [batch = std::move(batch), earlier]() mutable {
+    return Flush(std::move(batch)) && earlier;
+  });
+}
+
+bool WriteBack::Finish() { return flushing_.valid() ? flushing_.get() : true; }
+
+bool WriteBack::Wait() {
+  const bool earlier = Finish();
+  Batch batch = std::move(batch_);
+  batch_ = Batch{};
+  return Flush(std::move(batch)) && earlier;
 }
 
 }  // namespace orimo

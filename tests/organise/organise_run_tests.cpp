@@ -582,12 +582,12 @@ class RecordingFiles : public FileOps {
   std::vector<std::string> calls;
   int batch = 0;
 
-  bool CopyNew(const std::string& from, const std::string& to) override {
+  bool CopyNew(const SourceFile& from, const std::string& to) override {
     calls.push_back("copy");
     ++sinceSettle_;
     return FileOps::CopyNew(from, to);
   }
-  bool CopyReplacing(const std::string& from, const std::string& to) override {
+  bool CopyReplacing(const SourceFile& from, const std::string& to) override {
     calls.push_back("overwrite");
     return FileOps::CopyReplacing(from, to);
   }
@@ -601,6 +601,15 @@ class RecordingFiles : public FileOps {
     return FileOps::Settle();
   }
   bool SettleDue() const override { return batch > 0 && sinceSettle_ >= batch; }
+  void BeginSettle() override {
+    calls.push_back("begin");
+    sinceSettle_ = 0;
+    FileOps::BeginSettle();
+  }
+  bool FinishSettle() override {
+    calls.push_back("finish");
+    return FileOps::FinishSettle();
+  }
 
  private:
   int sinceSettle_ = 0;
@@ -641,7 +650,8 @@ TEST_F(OrganiseRun, MarksFollowTheirCopiesInBatches) {
     std::string& last = shape.back();
     last = kind + " " + std::to_string(std::stoi(last.substr(kind.size() + 1)) + 1);
   }
-  EXPECT_EQ(shape, (Names{"copy 64", "settle 1", "mark 64", "copy 6", "settle 1", "mark 6"}));
+  // The first batch's flush runs while the rest is copied; its marks follow its end.
+  EXPECT_EQ(shape, (Names{"copy 64", "begin 1", "copy 6", "finish 1", "mark 64", "settle 1", "mark 6"}));
   EXPECT_EQ(ListNames(src).size(), 70u);
   for (const std::string& name : ListNames(src)) EXPECT_EQ(name.back(), '@') << name;
 }

@@ -154,6 +154,7 @@ class TForm1 : public QMainWindow, public RunHost {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
@@ -189,8 +190,9 @@ class TForm1 : public QMainWindow, public RunHost {
   bool busy_ = false;
   bool closeWhenIdle_ = false;
   // Where the first placement stands: not made yet, made without a frame (a window manager may
-  // still add one), or final.
-  enum class Placement { None, Unframed, Final } placement_ = Placement::None;
+  // still add one), made with the frame (to be checked at the next move), or final.
+  enum class Placement { None, Unframed, Framed, Final } placement_ = Placement::None;
+  int framedPlacements_ = 0;
 };
 
 // The program-wide references to the three windows, set by the entry point.

@@ -14,5 +14,8 @@ struct CaptureDate {
 
 // Reads the EXIF DateTimeOriginal (0x9003) of a JPEG file along one fixed positional path.
 CaptureDate ReadCaptureDate(const std::string& path);
+// The same from a file already open for reading (-1: a file that could not be opened, which
+// reads as empty); the descriptor stays open and its position is not used.
+CaptureDate ReadCaptureDate(int fd);
 
 }  // namespace orimo

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -35,19 +37,41 @@ struct LocalTime {
   int year, month, day, hour, minute, second;
 };
 
-// Opens the file for reading and gives its modification time in local time, the seconds rounded
-// down to even (the two-second resolution of packed file dates). Nothing when the file cannot be
-// opened or is a folder.
+// A file opened once for reading, for everything a run does with it: its modification time,
+// its capture date, its copies. Only a regular file is one; a pipe is never waited on.
+class SourceFile {
+ public:
+  explicit SourceFile(const std::string& path);
+  ~SourceFile();
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const struct stat& status() const { return status_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  struct stat status_ {};
+};
+
+// The file's modification time in local time, the seconds rounded down to even (the two-second
+// resolution of packed file dates). Nothing when the file cannot be opened or is no regular file.
 std::optional<LocalTime> ModificationTime(const std::string& path);
+std::optional<LocalTime> ModificationTime(const SourceFile& file);
 
 // Copies `from` to `to`, failing when anything already stands at `to`. Nothing stands under `to`
 // until the copy is whole (publish.h); the copy keeps the source's modification time and
 // permission bits where the medium keeps them. A published copy goes to `writeBack`, which
 // waits for it to reach the medium, or is left to the system's own write-back without one.
 bool CopyNew(const std::string& from, const std::string& to, WriteBack* writeBack = nullptr);
+bool CopyNew(const SourceFile& from, const std::string& to, WriteBack* writeBack = nullptr);
 
 // Copies `from` over `to`: the old `to` stays intact until the new copy is whole.
 bool CopyReplacing(const std::string& from, const std::string& to, WriteBack* writeBack = nullptr);
+bool CopyReplacing(const SourceFile& from, const std::string& to, WriteBack* writeBack = nullptr);
 
 // A file whose mode has no write permission for its owner is read-only, also for root: it is
 // not deleted, replaced or written.

@@ -2,6 +2,8 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,8 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
 
   bool ok() const { return fd_ >= 0; }
+  // Written nameless (the kernel's own file systems), not under a temporary name.
+  bool nameless() const { return temp_.empty(); }
   // Readable and writable; the caller writes the whole content before Publish.
   int fd() const { return fd_; }
 
@@ -81,6 +85,7 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 class WriteBack {
  public:
   WriteBack() = default;
+  // Waits for a flush in flight; files not flushed are let go.
   ~WriteBack();
   WriteBack(const WriteBack&) = delete;
   WriteBack& operator=(const WriteBack&) = delete;
@@ -89,25 +94,35 @@ class WriteBack {
   void AddFile(int fd, const std::string& folder, long long bytes);
   // A folder whose entries changed (a folder made in it, a file published in it).
   void AddFolder(const std::string& folder);
-  // True when every file and folder added since the last Wait is on the medium.
+  // True when every file and folder added so far is on the medium (a flush begun included).
   bool Wait();
+  // Starts flushing what was added so far on a thread of its own, so that the next files are
+  // copied meanwhile; what is added from now on belongs to the next flush.
+  void Begin();
+  // Waits for the flush begun last; true when all of it reached the medium (true when none).
+  bool Finish();
   // True once enough is on its way that a wait is worth making: waiting file by file would cost
   // a journal commit and a disk flush each on small files (13 × the time of `cp -p; sync` on
   // 1000 files of 25 KB, 4 × in batches of 64), waiting rarely would keep gigabytes unsettled
   // and hold too many files open.
-  bool Due() const { return count_ >= 512 || files_.size() >= 128 || bytes_ >= (256LL << 20); }
+  bool Due() const { return batch_.count >= 512 || batch_.files.size() >= 128 || batch_.bytes >= (256LL << 20); }
 
  private:
   struct Folder {
     std::string path;
     bool perFile;  // on a medium whose files are flushed one by one
   };
+  struct Batch {
+    std::vector<int> files;  // kept open until the flush, on media flushed file by file
+    std::vector<Folder> folders;
+    std::size_t count = 0;
+    long long bytes = 0;
+  };
   const Folder& FolderFor(const std::string& path);
+  static bool Flush(Batch batch);
 
-  std::vector<int> files_;  // kept open until the wait, on media flushed file by file
-  std::vector<Folder> folders_;
-  std::size_t count_ = 0;
-  long long bytes_ = 0;
+  Batch batch_;
+  std::future<bool> flushing_;
 };
 
 // The means of publishing that tests may take away, to run every fallback on any medium.
