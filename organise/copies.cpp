@@ -32,10 +32,9 @@ std::vector<CopyLocation> CopyPaths(const std::string& source, const std::string
   const std::vector<std::string> dateNames = DateNames(source, read);
   std::vector<CopyLocation> paths;
   for (const std::string& dateName : dateNames)
-    paths.push_back({CopyPlace::Destination, where.destination + "/" + MonthFolderName(dateName) + "/" +
-                                                 FileSystemName(dateName) + where.extension});
+    paths.push_back({CopyPlace::Destination, CopyUnder(where.destination, dateName, where.extension).path});
   for (const std::string& dateName : dateNames)
-    paths.push_back({CopyPlace::Recheck, where.baseDir + "/Recheck/" + FileSystemName(dateName) + where.extension});
+    paths.push_back({CopyPlace::Recheck, where.baseDir + "/Recheck/" + CopyUnder("", dateName, where.extension).fileName});
   // A source reaches ExifNG only when its capture date cannot be read, under the stage it failed at.
   if (where.exifNG && !read.ok)
     paths.push_back({CopyPlace::ExifNG, where.baseDir + "/ExifNG/" + std::to_string(read.stage) + "_" + originalName});

@@ -34,4 +34,12 @@ std::string MonthFolderName(const std::string& dateName) {
   return FileSystemName(year) + "年" + FileSystemName(month) + "月";
 }
 
+DateNamedCopy CopyUnder(const std::string& destination, const std::string& dateName, const std::string& extension) {
+  DateNamedCopy copy;
+  copy.monthFolder = destination + "/" + MonthFolderName(dateName);
+  copy.fileName = FileSystemName(dateName) + extension;
+  copy.path = copy.monthFolder + "/" + copy.fileName;
+  return copy;
+}
+
 }  // namespace orimo

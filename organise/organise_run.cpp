@@ -220,10 +220,10 @@ struct Walk {
       Log("正常終了　FileClose(FileHnd)");
       dateName = read.dateName;
     }
-    const std::string monthFolder = destination + "/" + MonthFolderName(dateName);
-    MakeFolderIfMissing(Files(), monthFolder);
+    const DateNamedCopy copy = CopyUnder(destination, dateName, host.Fields().CurrentExt);
+    MakeFolderIfMissing(Files(), copy.monthFolder);
     const std::string name = FileSystemName(dateName);
-    const std::string target = monthFolder + "/" + name + host.Fields().CurrentExt;
+    const std::string& target = copy.path;
     // Never replaces, and never leaves a partial file under the date name.
     const bool copied = Files().CopyNew(file, target);
     host.StepProgress();

@@ -23,4 +23,11 @@ std::string FileSystemName(std::string_view cp932);
 // no CP932 standing as U+FFFD and a "/" as "_".
 std::string MonthFolderName(const std::string& dateName);
 
+// Where the organise run copies a file whose date name is `dateName`: its month folder under
+// `destination`, the copy's name (date name + the type's extension) and the copy's whole path.
+struct DateNamedCopy {
+  std::string monthFolder, fileName, path;
+};
+DateNamedCopy CopyUnder(const std::string& destination, const std::string& dateName, const std::string& extension);
+
 }  // namespace orimo
