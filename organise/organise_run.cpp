@@ -142,8 +142,8 @@ struct Walk {
     return Next::Continue;
   }
 
-  // `name`: the date name as a file name.
-  Next CopyFailure(const SourceFile& file, const std::string& target, const std::string& name) {
+  // `fileName`: the copy's name (the date name and the type's extension), as in the month folder.
+  Next CopyFailure(const SourceFile& file, const std::string& target, const std::string& fileName) {
     const std::string& source = file.path();
     RunFields& fields = host.Fields();
     Tell(OrganiseEvent::Clash, source, target);
@@ -174,7 +174,7 @@ struct Walk {
         Log("コピー失敗：再確認フォルダへ");
         std::string sideFolder = fields.BaseDir + "/Recheck";
         MakeFolderIfMissing(Files(), sideFolder);
-        std::string copy = sideFolder + "/" + name + fields.CurrentExt;
+        std::string copy = sideFolder + "/" + fileName;
         if (Files().CopyNew(file, copy)) Tell(OrganiseEvent::ToSideFolder, source, copy);
         break;
       }
@@ -222,12 +222,11 @@ struct Walk {
     }
     const DateNamedCopy copy = CopyUnder(destination, dateName, host.Fields().CurrentExt);
     MakeFolderIfMissing(Files(), copy.monthFolder);
-    const std::string name = FileSystemName(dateName);
     const std::string& target = copy.path;
     // Never replaces, and never leaves a partial file under the date name.
     const bool copied = Files().CopyNew(file, target);
     host.StepProgress();
-    if (!copied) return CopyFailure(file, target, name);
+    if (!copied) return CopyFailure(file, target, copy.fileName);
     Tell(OrganiseEvent::Copied, source, target);
     if (options.markOrganised) Mark(source, kOrganisedMark);
     return Next::Continue;

@@ -208,22 +208,24 @@ std::optional<LocalTime> ModificationTime(const SourceFile& file) {
   return EvenSecondsLocalTime(file.status());
 }
 
+namespace {
+
+// The common clash, answered before anything is opened or copied; a publish of this name that a
+// kill cut short is completed first, so that it is taken for what it is.
+bool Taken(const std::string& to) {
+  if (!Exists(to)) return false;
+  FinishInterruptedPublish(to);
+  return true;
+}
+
+}  // namespace
+
 bool CopyNew(const std::string& from, const std::string& to, WriteBack* writeBack) {
-  if (Exists(to)) {
-    FinishInterruptedPublish(to);
-    return false;
-  }
-  return CopyPublished(SourceFile(from), to, PublishMode::NeverReplace, writeBack);
+  return !Taken(to) && CopyPublished(SourceFile(from), to, PublishMode::NeverReplace, writeBack);
 }
 
 bool CopyNew(const SourceFile& from, const std::string& to, WriteBack* writeBack) {
-  if (Exists(to)) {
-    // The common clash, answered before anything is copied; a publish of this name that a kill
-    // cut short is completed first, so that it is taken for what it is.
-    FinishInterruptedPublish(to);
-    return false;
-  }
-  return CopyPublished(from, to, PublishMode::NeverReplace, writeBack);
+  return !Taken(to) && CopyPublished(from, to, PublishMode::NeverReplace, writeBack);
 }
 
 bool CopyReplacing(const std::string& from, const std::string& to, WriteBack* writeBack) {
